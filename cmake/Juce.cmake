@@ -1,0 +1,66 @@
+# Brings in JUCE 8.0.6 with add_subdirectory.
+#
+# ZINTRA_JUCE_DIR points at a JUCE 8.0.6 source tree. Left empty, scripts/fetch-juce.sh provides the
+# tree from Debian's source package (Linux); a macOS developer points it at a JUCE 8.0.6 checkout.
+#
+# Debian's "+ds" repack of JUCE has the bundled zlib, libpng and libjpeg removed, so the modules are
+# built against the system's copies. JUCE configures and builds its helper tool juceaide in a nested
+# CMake run during configure, which only sees the environment: the same settings go to it through
+# CXXFLAGS and LDFLAGS (with --no-as-needed, as the libraries come before the objects on that line).
+
+set(ZINTRA_JUCE_DIR "" CACHE PATH "JUCE 8.0.6 source tree (empty: fetch it into ~/.cache/zintra)")
+
+if(NOT ZINTRA_JUCE_DIR)
+    execute_process(COMMAND "${PROJECT_SOURCE_DIR}/scripts/fetch-juce.sh"
+                    OUTPUT_VARIABLE fetched_tree OUTPUT_STRIP_TRAILING_WHITESPACE
+                    RESULT_VARIABLE fetch_result)
+    if(fetch_result)
+        message(FATAL_ERROR "Could not fetch JUCE; set ZINTRA_JUCE_DIR to a JUCE 8.0.6 tree")
+    endif()
+    set(ZINTRA_JUCE_DIR "${fetched_tree}" CACHE PATH "JUCE 8.0.6 source tree" FORCE)
+endif()
+
+if(NOT EXISTS "${ZINTRA_JUCE_DIR}/modules/juce_core/juce_core.h")
+    message(FATAL_ERROR "ZINTRA_JUCE_DIR (${ZINTRA_JUCE_DIR}) is not a JUCE source tree")
+endif()
+
+# The repack lacks juce_core's zlib sources; a full upstream checkout has them.
+if(EXISTS "${ZINTRA_JUCE_DIR}/modules/juce_core/zip/zlib")
+    set(ZINTRA_JUCE_SYSTEM_LIBS OFF)
+else()
+    set(ZINTRA_JUCE_SYSTEM_LIBS ON)
+endif()
+
+if(ZINTRA_JUCE_SYSTEM_LIBS)
+    find_package(ZLIB REQUIRED)
+    find_package(PNG REQUIRED)
+    find_package(JPEG REQUIRED)
+    set(zintra_system_lib_defs JUCE_INCLUDE_ZLIB_CODE=0 JUCE_INCLUDE_PNGLIB_CODE=0 JUCE_INCLUDE_JPEGLIB_CODE=0)
+
+    set(saved_cxxflags "$ENV{CXXFLAGS}")
+    set(saved_ldflags "$ENV{LDFLAGS}")
+    set(ENV{CXXFLAGS} "$ENV{CXXFLAGS} -DJUCE_INCLUDE_ZLIB_CODE=0 -DJUCE_INCLUDE_PNGLIB_CODE=0 -DJUCE_INCLUDE_JPEGLIB_CODE=0")
+    set(ENV{LDFLAGS} "$ENV{LDFLAGS} -Wl,--no-as-needed -lz -lpng -ljpeg")
+    add_subdirectory("${ZINTRA_JUCE_DIR}" "${CMAKE_BINARY_DIR}/JUCE" EXCLUDE_FROM_ALL)
+    set(ENV{CXXFLAGS} "${saved_cxxflags}")
+    set(ENV{LDFLAGS} "${saved_ldflags}")
+else()
+    add_subdirectory("${ZINTRA_JUCE_DIR}" "${CMAKE_BINARY_DIR}/JUCE" EXCLUDE_FROM_ALL)
+endif()
+
+file(STRINGS "${ZINTRA_JUCE_DIR}/CMakeLists.txt" juce_project_line REGEX "project\\(JUCE VERSION")
+if(NOT juce_project_line MATCHES "VERSION 8\\.0\\.6")
+    message(WARNING "Zintra is built and tested with JUCE 8.0.6; ${ZINTRA_JUCE_DIR} holds: ${juce_project_line}")
+endif()
+
+# Settings every target that compiles JUCE modules shares.
+function(zintra_juce_settings target scope)
+    target_compile_definitions(${target} ${scope}
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        ${zintra_system_lib_defs})
+    if(ZINTRA_JUCE_SYSTEM_LIBS)
+        target_link_libraries(${target} ${scope} ZLIB::ZLIB PNG::PNG JPEG::JPEG)
+    endif()
+endfunction()

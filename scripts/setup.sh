@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the tools need, then fetches JUCE.
+# Idempotent: when everything is present it installs nothing and downloads nothing.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config ccache xz-utils apt debian-archive-keyring
+  # JUCE on Linux: X11, fonts, and the image/zip libraries the Debian JUCE sources expect from the system
+  libx11-dev libxrandr-dev libxinerama-dev libxext-dev libxcursor-dev libxcomposite-dev libxrender-dev
+  libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev zlib1g-dev
+  # FLAC reading in the offline renderer
+  libflac-dev
+  # tests, benchmarks, fuzzing and sanitizers
+  googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  # headless GUI tests
+  xvfb xauth
+  # the background picture generator
+  python3-pil fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" = 0 ] || sudo="sudo"
+  echo "setup: installing ${missing[*]}" >&2
+  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >&2
+fi
+
+"$here/fetch-juce.sh" >/dev/null

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets everything up, builds, and runs the whole test suite. Exit status 0 means all passed.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZINTRA_BUILD_DIR:-$root/build}
+
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh"
+
+# GUI tests need an X display; run the suite inside a private virtual one.
+xvfb-run -a -s "-screen 0 1024x768x24" \
+  ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
