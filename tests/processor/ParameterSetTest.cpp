@@ -100,7 +100,7 @@ TEST (ParameterSet, ListenerHearsExactlyTheSixParameters)
     for (int i = 0; i < 6; ++i)
     {
         auto& parameter = floatParameter (processor, i);
-        parameter.setValueNotifyingHost (parameter.getValue() > 0.5f ? 0.25f : 0.75f);
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (parameter.get()) > 0.5f ? 0.25f : 0.75f);
     }
 
     juce::StringArray expected;
