@@ -1,4 +1,20 @@
 #include "processor/PluginProcessor.h"
+#include "processor/StateBlob.h"
+
+#include <cmath>
+#include <iostream>
+
+namespace
+{
+    constexpr float lfoFrequency = 4.0f;
+    constexpr float lfoAmplitude = 1.0f;
+    constexpr float defaultSampleRate = 44100.0f;
+
+    float load (const std::atomic<std::atomic<float>*>& handle) noexcept
+    {
+        return handle.load (std::memory_order_relaxed)->load (std::memory_order_relaxed);
+    }
+}
 
 juce::AudioProcessor::BusesProperties AudioPluginAudioProcessor::stereoInAndOut()
 {
@@ -9,10 +25,29 @@ juce::AudioProcessor::BusesProperties AudioPluginAudioProcessor::stereoInAndOut(
 
 AudioPluginAudioProcessor::AudioPluginAudioProcessor()
     : AudioProcessor (stereoInAndOut()),
+      saturationLfo (defaultSampleRate, lfoFrequency, lfoAmplitude),
       valueTreeState (*this, nullptr, "Parameters", createParameterLayout())
 {
     for (const auto& info : parameterInfos)
         valueTreeState.addParameterListener (info.id, this);
+
+    // Fetched here as well as in prepareToPlay, so a host that processes before preparing
+    // still reads real parameter values.
+    fetchValueHandles();
+
+    const auto channels = getBusesLayout().getMainInputChannelSet().size();
+    for (int k = 0; k < channels; ++k)
+    {
+        bitCrushers.emplace_back();
+        pitchShifters.emplace_back();
+        tremolos.emplace_back();
+        compressors.emplace_back();
+
+        bitCrushers.back().setQuantizedBitDepth (16.0f);
+        pitchShifters.back().setPitch (1.0f);
+        tremolos.back().setFrequency (5.0f);
+        tremolos.back().setModDepth (0.5f);
+    }
 }
 
 AudioPluginAudioProcessor::~AudioPluginAudioProcessor()
@@ -23,15 +58,115 @@ AudioPluginAudioProcessor::~AudioPluginAudioProcessor()
 
 const juce::String AudioPluginAudioProcessor::getName() const { return "Zintra"; }
 
-void AudioPluginAudioProcessor::prepareToPlay (double, int) {}
+//==================================================================================================
+AudioPluginAudioProcessor::ValueHandle* AudioPluginAudioProcessor::handleSlotFor (int parameterIndex) noexcept
+{
+    ValueHandle* slots[] { &detuneValue, &bitDepthValue, &modFreqValue, &modDepthValue, &saturationValue, &dryWetValue };
+    return slots[parameterIndex];
+}
+
+void AudioPluginAudioProcessor::fetchValueHandles()
+{
+    for (int i = 0; i < (int) parameterInfos.size(); ++i)
+        handleSlotFor (i)->store (valueTreeState.getRawParameterValue (parameterInfos[(size_t) i].id));
+}
+
+void AudioPluginAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    const auto rate = static_cast<float> (sampleRate);
+    saturationLfo = Sine (rate, lfoFrequency, lfoAmplitude);
+    fetchValueHandles();
+
+    // The tremolo's rate is in cycles per second of the host's clock; its phase carries on.
+    for (auto& tremolo : tremolos)
+        tremolo.setSampleRate (rate);
+}
 
 void AudioPluginAudioProcessor::releaseResources() {}
 
-void AudioPluginAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void AudioPluginAudioProcessor::parameterChanged (const juce::String& parameterID, float)
 {
-    // The audio passes through unchanged until the signal chain is in place.
+    for (int i = 0; i < (int) parameterInfos.size(); ++i)
+    {
+        const auto* id = parameterInfos[(size_t) i].id;
+        if (parameterID.equalsIgnoreCase (id))
+            handleSlotFor (i)->store (valueTreeState.getRawParameterValue (id));
+    }
 }
 
+//==================================================================================================
+float AudioPluginAudioProcessor::setDryWet (float wet, float dry, float mix) const noexcept
+{
+    return dry * (1.0f - mix) + wet * mix;
+}
+
+void AudioPluginAudioProcessor::printFunc() const
+{
+    std::cout << "printing" << std::endl;
+}
+
+void AudioPluginAudioProcessor::applyBlockSettings (int channel) noexcept
+{
+    const auto c = (size_t) channel;
+    pitchShifters[c].setPitch (load (detuneValue));
+    bitCrushers[c].setQuantizedBitDepth (load (bitDepthValue));
+    tremolos[c].setFrequency (load (modFreqValue));
+    tremolos[c].setModDepth (load (modDepthValue));
+}
+
+float AudioPluginAudioProcessor::saturate (float y) noexcept
+{
+    // tanh(d·y) / tanh(d) tends to y as the drive d tends to 0; at exactly 0 (only while the LFO
+    // sits at zero) that limit is the answer rather than 0 / 0.
+    if (saturationDrive == 0.0f)
+        return y;
+    return std::tanh (saturationDrive * y) / std::tanh (saturationDrive);
+}
+
+void AudioPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto inputChannels = getTotalNumInputChannels();
+    const auto outputChannels = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+
+    for (auto channel = inputChannels; channel < outputChannels; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    const auto channels = juce::jmin (inputChannels, buffer.getNumChannels(), (int) pitchShifters.size());
+
+    for (int channel = 0; channel < channels; ++channel)
+        applyBlockSettings (channel);
+
+    // Frame by frame, so every channel of a frame shares the LFO value read before the frame's tick.
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const auto lfoValue = saturationLfo.getSample();
+
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            const auto c = (size_t) channel;
+            auto* samples = buffer.getWritePointer (channel);
+
+            const float x = samples[n];
+            float y;
+            pitchShifters[c].processFrame (x, y);
+            bitCrushers[c].processFrame (y, y);
+            tremolos[c].processFrame (y, y);
+            compressors[c].processFrame (y, y);
+
+            saturationDrive = load (saturationValue) * std::abs (lfoValue);
+            y = saturate (y);
+
+            samples[n] = setDryWet (y, x, load (dryWetValue));
+        }
+
+        saturationLfo.tick();
+    }
+}
+
+//==================================================================================================
 double AudioPluginAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool AudioPluginAudioProcessor::acceptsMidi() const { return false; }
 bool AudioPluginAudioProcessor::producesMidi() const { return false; }
@@ -47,8 +182,42 @@ void AudioPluginAudioProcessor::setCurrentProgram (int) {}
 const juce::String AudioPluginAudioProcessor::getProgramName (int) { return {}; }
 void AudioPluginAudioProcessor::changeProgramName (int, const juce::String&) {}
 
-void AudioPluginAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void AudioPluginAudioProcessor::setStateInformation (const void*, int) {}
+//==================================================================================================
+void AudioPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    destData.reset();
+    if (auto xml = valueTreeState.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void AudioPluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto text = StateBlob::xmlTextOf (data, sizeInBytes);
+    if (! text.has_value() || ! StateBlob::isPlainXml (*text))
+        return;
+
+    const auto xml = juce::parseXML (*text);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
+        return;
+
+    auto newState = juce::ValueTree::fromXml (*xml);
+
+    // A value that is not a finite number counts as missing, so its parameter takes its default.
+    static const juce::Identifier paramType ("PARAM"), idProperty ("id"), valueProperty ("value");
+    for (auto child : newState)
+        if (child.hasProperty (valueProperty) && ! std::isfinite (static_cast<float> (child.getProperty (valueProperty))))
+            child.removeProperty (valueProperty, nullptr);
+
+    // A parameter the state does not name keeps its current value. (Left alone, the framework would
+    // give it a fresh child without a value, which resets it to its default.)
+    for (const auto& info : parameterInfos)
+        if (! newState.getChildWithProperty (idProperty, juce::String (info.id)).isValid())
+            newState.appendChild (juce::ValueTree (paramType, { { idProperty, juce::String (info.id) },
+                                                                { valueProperty, valueTreeState.getRawParameterValue (info.id)->load() } }),
+                                  nullptr);
+
+    valueTreeState.replaceState (newState);
+}
 
 bool AudioPluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -59,8 +228,7 @@ bool AudioPluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layou
     return layouts.getMainInputChannelSet() == output;
 }
 
-void AudioPluginAudioProcessor::parameterChanged (const juce::String&, float) {}
-
+//==================================================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new AudioPluginAudioProcessor();

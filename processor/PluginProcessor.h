@@ -2,10 +2,19 @@
 
 #include "processor/Parameters.h"
 
+#include "effects/BitCrusher.h"
+#include "effects/DownwardCompressor.h"
+#include "effects/PitchShifter.h"
+#include "effects/Sine.h"
+#include "effects/Tremolo.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+#include <vector>
+
 class AudioPluginAudioProcessor : public juce::AudioProcessor,
-                                        public juce::AudioProcessorValueTreeState::Listener
+                                  public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     AudioPluginAudioProcessor();
@@ -39,10 +48,48 @@ public:
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
+    // The final mix of processed (wet) and untouched (dry) sample.
+    float setDryWet (float wet, float dry, float mix) const noexcept;
+
+    // Writes "printing" to standard output; the editor calls it each time it is built.
+    void printFunc() const;
+
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return valueTreeState; }
 
+    // Read-only views of the per-channel units and the LFO, for inspection.
+    int getNumUnitChannels() const noexcept                         { return (int) pitchShifters.size(); }
+    const PitchShifter& getPitchShifter (int channel) const         { return pitchShifters.at ((size_t) channel); }
+    const BitCrusher& getBitCrusher (int channel) const             { return bitCrushers.at ((size_t) channel); }
+    const Tremolo& getTremolo (int channel) const                   { return tremolos.at ((size_t) channel); }
+    const DownwardCompressor& getCompressor (int channel) const     { return compressors.at ((size_t) channel); }
+    const Sine& getSaturationLfo() const noexcept                   { return saturationLfo; }
+
 private:
+    // A value handle: the framework's atomic holding a parameter's current value in its own units.
+    // The slot itself is atomic because parameterChanged may refill it while a block reads it.
+    using ValueHandle = std::atomic<std::atomic<float>*>;
+
     static BusesProperties stereoInAndOut();
+    void fetchValueHandles();
+    ValueHandle* handleSlotFor (int parameterIndex) noexcept;
+    void applyBlockSettings (int channel) noexcept;
+    float saturate (float y) noexcept;
+
+    ValueHandle detuneValue { nullptr };
+    ValueHandle bitDepthValue { nullptr };
+    ValueHandle modFreqValue { nullptr };
+    ValueHandle modDepthValue { nullptr };
+    ValueHandle saturationValue { nullptr };
+    ValueHandle dryWetValue { nullptr };
+
+    float saturationDrive = 0.0f;
+
+    std::vector<PitchShifter> pitchShifters;
+    std::vector<BitCrusher> bitCrushers;
+    std::vector<Tremolo> tremolos;
+    std::vector<DownwardCompressor> compressors;
+
+    Sine saturationLfo { 44100.0f, 4.0f, 1.0f };
 
     juce::AudioProcessorValueTreeState valueTreeState;
 

@@ -1,0 +1,52 @@
+#include "support/AllocationCounter.h"
+#include "support/ProcessorHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksNorWrites)
+{
+    for (const int channels : { 1, 2 })
+        for (const int blockSize : { 1, 32, 512, 4096 })
+        {
+            SCOPED_TRACE (testing::Message() << channels << " channels, blocks of " << blockSize);
+            AudioPluginAudioProcessor processor;
+            setLayout (processor, channels);
+            processor.prepareToPlay (48000.0, blockSize);
+
+            juce::AudioBuffer<float> buffer (channels, blockSize);
+            juce::MidiBuffer midi;
+            auto& detune = floatParameter (processor, "detuneKnob");
+            auto& bitDepth = floatParameter (processor, "bitDepthKnob");
+            auto& saturation = floatParameter (processor, "saturationKnob");
+
+            RealtimeViolations total;
+            for (int block = 0; block < 64; ++block)
+            {
+                fillSignal (buffer, block * blockSize);
+                // Parameter changes happen between blocks, as a host's automation thread makes them.
+                detune.setValueNotifyingHost ((float) (block % 10) / 10.0f);
+                bitDepth.setValueNotifyingHost ((float) (block % 7) / 7.0f);
+                saturation.setValueNotifyingHost ((float) (block % 5) / 5.0f);
+
+                RealtimeWatch watch;
+                processor.processBlock (buffer, midi);
+                const auto v = watch.violations();
+                total.allocations += v.allocations;
+                total.locks += v.locks;
+                total.writes += v.writes;
+            }
+            EXPECT_EQ (total.allocations, 0);
+            EXPECT_EQ (total.locks, 0);
+            EXPECT_EQ (total.writes, 0);
+        }
+}
+
+TEST (RealtimeSafety, TheWatchSeesWhatItIsMeantToSee)
+{
+    RealtimeWatch watch;
+    auto* leak = new std::vector<int> (100);
+    delete leak;
+    EXPECT_GE (watch.violations().allocations, 1);
+}
