@@ -8,24 +8,6 @@ Effect::Effect (float initialDryWet)
 
 void Effect::prepare (float) {}
 
-void Effect::processFrame (const float& in, float& out)
-{
-    if (bypass)
-    {
-        out = in;
-    }
-    else
-    {
-        applyEffect (in, out);
-
-        // `in` is read only now: when the caller passes one float as both arguments, both terms
-        // of the mix see the processed value.
-        out = in * dryGain + out * dryWet;
-    }
-
-    lastOutput = out;
-}
-
 void Effect::setDryWet (float newDryWet)
 {
     // A NaN passes on purpose: only values below 0 or above 1 are refused.

@@ -16,8 +16,23 @@ public:
     // The unit's own processing of one sample.
     virtual void applyEffect (const float& in, float& out) = 0;
 
-    // Runs one sample through the unit. `in` and `out` may refer to the same float.
-    void processFrame (const float& in, float& out);
+    // Runs one sample through the unit. `in` and `out` may refer to the same float: `in` is read
+    // only after the unit's step, so both terms of the mix then see the processed value.
+    // Defined here so that, on a unit whose type is known, the step is a direct call.
+    void processFrame (const float& in, float& out)
+    {
+        if (bypass)
+        {
+            out = in;
+        }
+        else
+        {
+            applyEffect (in, out);
+            out = in * dryGain + out * dryWet;
+        }
+
+        lastOutput = out;
+    }
 
     void setDryWet (float newDryWet);
     void setBypass (bool shouldBypass);

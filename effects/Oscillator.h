@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // Parameters and running phase of a periodic low-frequency source. Plain value type.
 class Oscillator
 {
@@ -30,3 +32,16 @@ protected:
     float amplitude;
     float phase = 0.0f;
 };
+
+// The per-sample step is defined here so the chain can inline it.
+inline void Oscillator::advancePhase() noexcept
+{
+    phase = phase + frequency / sampleRate;
+
+    // Keeping the phase below 1 keeps its full resolution: a phase that grew without bound would
+    // gain less and less per tick and finally stop. Over the first cycle this is exactly the plain sum.
+    // The floor only matters for an increment of a whole cycle or more, which setFrequency never
+    // allows; a phase made non-finite by a zero sample rate or an infinite frequency restarts at 0.
+    if (! (phase < 1.0f))
+        phase = std::isfinite (phase) ? phase - std::floor (phase) : 0.0f;
+}

@@ -3,11 +3,12 @@
 #include "effects/Effect.h"
 
 #include <array>
+#include <cstddef>
 
 // Detunes by a few semitones with a circular delay line written at one sample per frame and read
 // at a fractional speed through two taps half a buffer apart, cross-fading between the taps when
 // one of them comes close to the write position.
-class PitchShifter : public Effect
+class PitchShifter final : public Effect
 {
 public:
     static constexpr int bufferLength = 1000;
@@ -47,3 +48,50 @@ private:
     // semitoneToSpeed (pitch), kept in step with `pitch` so a frame needs no power function.
     float speed;
 };
+
+// The per-sample step is defined here so the chain can inline it.
+inline void PitchShifter::applyEffect (const float& in, float& out)
+{
+    delayBuffer[static_cast<std::size_t> (writeIndex)] = in;
+
+    // The position lies in [0, bufferLength), so the first tap is 0 to bufferLength; a tap at
+    // bufferLength reads slot 0.
+    // Rounds halves away from zero. The position is never negative, and in double the half is added
+    // exactly, so this is std::lround without the library call.
+    const int firstTap = static_cast<int> (static_cast<double> (readPosition) + 0.5);
+    const int secondTap = firstTap < tapDistance ? firstTap + tapDistance : firstTap - tapDistance;
+
+    const float a = delayBuffer[static_cast<std::size_t> (firstTap == bufferLength ? 0 : firstTap)];
+    const float b = delayBuffer[static_cast<std::size_t> (secondTap)];
+
+    // Distances are plain differences, so a tap behind the write index only across the end of the
+    // buffer is outside its window. At speed 1 the taps never drift, and only an exact meeting
+    // moves the weights.
+    const bool drifting = speed != 1.0f;
+    const int firstDistance = writeIndex - firstTap;
+    const int secondDistance = writeIndex - secondTap;
+
+    if (drifting && firstDistance >= 0 && firstDistance <= crossfadeWindow)
+        crossfade = static_cast<float> (firstDistance) / static_cast<float> (crossfadeWindow);
+    else if (firstDistance == 0)
+        crossfade = 0.0f;
+
+    if (drifting && secondDistance >= 0 && secondDistance <= crossfadeWindow)
+        crossfade = 1.0f - static_cast<float> (secondDistance) / static_cast<float> (crossfadeWindow);
+    else if (secondDistance == 0)
+        crossfade = 1.0f;
+
+    const float y = a * crossfade + b * (1.0f - crossfade);
+
+    readPosition = readPosition + speed;
+
+    if (++writeIndex == bufferLength)
+        writeIndex = 0;
+
+    // The fraction beyond the end is dropped, not carried over. The same test catches positions
+    // made non-finite by an out-of-range pitch.
+    if (! (readPosition >= 0.0f && readPosition < static_cast<float> (bufferLength)))
+        readPosition = 0.0f;
+
+    out = y;
+}

@@ -2,6 +2,8 @@
 
 #include "effects/Oscillator.h"
 
+#include <cmath>
+
 // Sine LFO producing one sample per tick. Read the current value with getSample, use it,
 // then tick to prepare the next one.
 class Sine : public Oscillator
@@ -18,3 +20,13 @@ public:
 private:
     float sample = 0.0f;
 };
+
+// The per-sample step is defined here so the chain can inline it.
+inline void Sine::tick()
+{
+    advancePhase();
+
+    // The sine is taken in double precision; the constant is this literal, not the exact 2 pi.
+    const double twoPi = 6.28318530718;
+    sample = static_cast<float> (static_cast<double> (amplitude) * std::sin (twoPi * static_cast<double> (phase)));
+}

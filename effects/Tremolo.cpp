@@ -23,10 +23,3 @@ void Tremolo::setSampleRate (float newSampleRate)
     oscillator.setSampleRate (newSampleRate);
 }
 
-void Tremolo::applyEffect (const float& in, float& out)
-{
-    const float modulation = oscillator.getSample() * 0.5f + 0.5f;
-    const float gain = (1.0f - modDepth) + modDepth * modulation;
-    out = in * gain;
-    oscillator.tick();
-}

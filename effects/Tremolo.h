@@ -4,7 +4,7 @@
 #include "effects/Sine.h"
 
 // Multiplies each sample by a gain that a sine LFO sweeps between 1 - depth and 1.
-class Tremolo : public Effect
+class Tremolo final : public Effect
 {
 public:
     explicit Tremolo (float initialFrequency = 5.0f, float sampleRate = 44100.0f);
@@ -34,3 +34,12 @@ private:
     // Held by value: a copy gets an oscillator of its own in the same state.
     Sine oscillator;
 };
+
+// The per-sample step is defined here so the chain can inline it.
+inline void Tremolo::applyEffect (const float& in, float& out)
+{
+    const float modulation = oscillator.getSample() * 0.5f + 0.5f;
+    const float gain = (1.0f - modDepth) + modDepth * modulation;
+    out = in * gain;
+    oscillator.tick();
+}

@@ -1,6 +1,8 @@
 #include "processor/PluginProcessor.h"
 #include "processor/StateBlob.h"
 
+#include "editor/PluginEditor.h"
+
 #include <cmath>
 #include <iostream>
 
@@ -114,13 +116,13 @@ void AudioPluginAudioProcessor::applyBlockSettings (int channel) noexcept
     tremolos[c].setModDepth (load (modDepthValue));
 }
 
-float AudioPluginAudioProcessor::saturate (float y) noexcept
+float AudioPluginAudioProcessor::saturate (float y, float normaliser) const noexcept
 {
     // tanh(d·y) / tanh(d) tends to y as the drive d tends to 0; at exactly 0 (only while the LFO
     // sits at zero) that limit is the answer rather than 0 / 0.
     if (saturationDrive == 0.0f)
         return y;
-    return std::tanh (saturationDrive * y) / std::tanh (saturationDrive);
+    return std::tanh (saturationDrive * y) / normaliser;
 }
 
 void AudioPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -139,27 +141,29 @@ void AudioPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     for (int channel = 0; channel < channels; ++channel)
         applyBlockSettings (channel);
 
-    // Frame by frame, so every channel of a frame shares the LFO value read before the frame's tick.
+    auto* const* samples = buffer.getArrayOfWritePointers();
+    const auto& saturation = *saturationValue.load (std::memory_order_relaxed);
+    const auto& dryWet = *dryWetValue.load (std::memory_order_relaxed);
+
+    // Frame by frame, so every channel of a frame shares the LFO value read before the frame's tick,
+    // and with it the saturation drive and its normaliser tanh(drive).
     for (int n = 0; n < numSamples; ++n)
     {
-        const auto lfoValue = saturationLfo.getSample();
+        saturationDrive = saturation.load (std::memory_order_relaxed) * std::abs (saturationLfo.getSample());
+        const auto normaliser = std::tanh (saturationDrive);
+        const auto mix = dryWet.load (std::memory_order_relaxed);
 
         for (int channel = 0; channel < channels; ++channel)
         {
             const auto c = (size_t) channel;
-            auto* samples = buffer.getWritePointer (channel);
-
-            const float x = samples[n];
+            const float x = samples[channel][n];
             float y;
             pitchShifters[c].processFrame (x, y);
             bitCrushers[c].processFrame (y, y);
             tremolos[c].processFrame (y, y);
             compressors[c].processFrame (y, y);
 
-            saturationDrive = load (saturationValue) * std::abs (lfoValue);
-            y = saturate (y);
-
-            samples[n] = setDryWet (y, x, load (dryWetValue));
+            samples[channel][n] = setDryWet (saturate (y, normaliser), x, mix);
         }
 
         saturationLfo.tick();
@@ -172,8 +176,12 @@ bool AudioPluginAudioProcessor::acceptsMidi() const { return false; }
 bool AudioPluginAudioProcessor::producesMidi() const { return false; }
 bool AudioPluginAudioProcessor::isMidiEffect() const { return false; }
 
-juce::AudioProcessorEditor* AudioPluginAudioProcessor::createEditor() { return nullptr; }
-bool AudioPluginAudioProcessor::hasEditor() const { return false; }
+juce::AudioProcessorEditor* AudioPluginAudioProcessor::createEditor()
+{
+    return new AudioPluginAudioProcessorEditor (*this, valueTreeState);
+}
+
+bool AudioPluginAudioProcessor::hasEditor() const { return true; }
 
 // A single unnamed program: hosts and stored projects see one program whose name is empty.
 int AudioPluginAudioProcessor::getNumPrograms() { return 1; }

@@ -73,7 +73,7 @@ private:
     void fetchValueHandles();
     ValueHandle* handleSlotFor (int parameterIndex) noexcept;
     void applyBlockSettings (int channel) noexcept;
-    float saturate (float y) noexcept;
+    float saturate (float y, float normaliser) const noexcept;
 
     ValueHandle detuneValue { nullptr };
     ValueHandle bitDepthValue { nullptr };
