@@ -1,0 +1,42 @@
+#include "tools/render/OfflineRender.h"
+
+#include "processor/PluginProcessor.h"
+
+void renderOffline (juce::AudioBuffer<float>& audio,
+                    double sampleRate,
+                    const std::array<std::optional<float>, 6>& parameterValues,
+                    int blockSize,
+                    const std::function<void (double)>& onProgress)
+{
+    const auto channels = audio.getNumChannels();
+    jassert (channels == 1 || channels == 2);
+
+    AudioPluginAudioProcessor processor;
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    processor.setBusesLayout (layout);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+
+    // Set as a host would, in normalised form, so the framework snaps each value to its interval.
+    auto& parameters = processor.getParameters();
+    for (size_t i = 0; i < parameterValues.size(); ++i)
+        if (parameterValues[i].has_value())
+            if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[(int) i]))
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 (*parameterValues[i]));
+
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::MidiBuffer midi;
+    const auto total = audio.getNumSamples();
+    for (int start = 0; start < total; start += blockSize)
+    {
+        const auto length = juce::jmin (blockSize, total - start);
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), channels, start, length);
+        processor.processBlock (block, midi);
+        if (onProgress)
+            onProgress ((double) (start + length) / (double) total);
+    }
+    processor.releaseResources();
+}
