@@ -1,0 +1,199 @@
+#include "tools/render/AudioFiles.h"
+#include "tools/render/DemoMaterial.h"
+#include "tools/render/OfflineRender.h"
+#include "support/ProcessorHelpers.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <FLAC/stream_encoder.h>
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace
+{
+    class RenderFiles : public testing::Test
+    {
+    protected:
+        juce::TemporaryFile folderName;
+        juce::File folder;
+
+        void SetUp() override
+        {
+            folder = folderName.getFile();
+            ASSERT_TRUE (folder.createDirectory());
+        }
+
+        void TearDown() override { folder.deleteRecursively(); }
+
+        juce::AudioBuffer<float> signal (int channels, int frames)
+        {
+            juce::AudioBuffer<float> b (channels, frames);
+            fillSignal (b, 0);
+            b.applyGain (0.9f);
+            return b;
+        }
+
+        juce::File writeWithJuce (const juce::String& name, juce::AudioFormat& format, const juce::AudioBuffer<float>& b, int bits)
+        {
+            auto file = folder.getChildFile (name);
+            std::unique_ptr<juce::OutputStream> out (file.createOutputStream().release());
+            std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (out.get(), 44100.0, (unsigned) b.getNumChannels(), bits, {}, 0));
+            EXPECT_NE (writer, nullptr);
+            out.release();
+            writer->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
+            return file;
+        }
+
+        juce::File writeFlac (const juce::String& name, const juce::AudioBuffer<float>& b, unsigned rate)
+        {
+            auto file = folder.getChildFile (name);
+            auto* encoder = FLAC__stream_encoder_new();
+            FLAC__stream_encoder_set_channels (encoder, (unsigned) b.getNumChannels());
+            FLAC__stream_encoder_set_bits_per_sample (encoder, 16);
+            FLAC__stream_encoder_set_sample_rate (encoder, rate);
+            EXPECT_EQ (FLAC__stream_encoder_init_file (encoder, file.getFullPathName().toRawUTF8(), nullptr, nullptr),
+                       FLAC__STREAM_ENCODER_INIT_STATUS_OK);
+            std::vector<FLAC__int32> interleaved;
+            for (int n = 0; n < b.getNumSamples(); ++n)
+                for (int c = 0; c < b.getNumChannels(); ++c)
+                    interleaved.push_back ((FLAC__int32) std::lround (b.getSample (c, n) * 32767.0f));
+            FLAC__stream_encoder_process_interleaved (encoder, interleaved.data(), (unsigned) b.getNumSamples());
+            FLAC__stream_encoder_finish (encoder);
+            FLAC__stream_encoder_delete (encoder);
+            return file;
+        }
+
+        int runRender (const juce::StringArray& arguments, juce::String& output)
+        {
+            juce::ChildProcess process;
+            juce::StringArray command { ZINTRA_RENDER_BINARY };
+            command.addArray (arguments);
+            EXPECT_TRUE (process.start (command));
+            output = process.readAllProcessOutput();
+            process.waitForProcessToFinish (60000);
+            return (int) process.getExitCode();
+        }
+    };
+}
+
+TEST_F (RenderFiles, ReadsWavAiffAndFlacAtTheirOwnRateAndChannels)
+{
+    const auto stereo = signal (2, 3000);
+    const auto mono = signal (1, 2000);
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+
+    const auto w = readAudioFile (writeWithJuce ("a.wav", wav, stereo, 32));
+    EXPECT_EQ (w.sampleRate, 44100.0);
+    ASSERT_EQ (w.samples.getNumChannels(), 2);
+    ASSERT_EQ (w.samples.getNumSamples(), 3000);
+    EXPECT_EQ (w.samples.getSample (1, 1234), stereo.getSample (1, 1234));
+
+    const auto a = readAudioFile (writeWithJuce ("a.aiff", aiff, mono, 24));
+    ASSERT_EQ (a.samples.getNumChannels(), 1);
+    EXPECT_NEAR (a.samples.getSample (0, 777), mono.getSample (0, 777), 1e-6f);
+
+    const auto f = readAudioFile (writeFlac ("a.flac", stereo, 22050));
+    EXPECT_EQ (f.sampleRate, 22050.0);
+    ASSERT_EQ (f.samples.getNumChannels(), 2);
+    ASSERT_EQ (f.samples.getNumSamples(), 3000);
+    EXPECT_NEAR (f.samples.getSample (0, 2999), stereo.getSample (0, 2999), 1.0f / 32767.0f);
+}
+
+TEST_F (RenderFiles, UnreadableInputsFailWithAClearMessage)
+{
+    juce::WavAudioFormat wav;
+    const auto threeChannels = writeWithJuce ("three.wav", wav, signal (3, 100), 16);
+    const auto text = folder.getChildFile ("notes.wav");
+    text.replaceWithText ("not audio at all");
+    const auto fakeFlac = folder.getChildFile ("broken.flac");
+    fakeFlac.replaceWithText ("fLaC and then nothing sensible");
+
+    struct Case { juce::File file; const char* mentions; };
+    const Case cases[] {
+        { folder.getChildFile ("missing.wav"), "no such file" },
+        { threeChannels, "3 channels; only mono and stereo" },
+        { text, "is not a WAV, AIFF or FLAC file" },
+        { fakeFlac, "not a readable FLAC file" },
+    };
+    for (const auto& c : cases)
+    {
+        try
+        {
+            readAudioFile (c.file);
+            ADD_FAILURE() << "no error for " << c.file.getFileName();
+        }
+        catch (const std::runtime_error& e)
+        {
+            EXPECT_TRUE (juce::String (e.what()).contains (c.mentions)) << e.what();
+        }
+    }
+}
+
+TEST_F (RenderFiles, RenderingEqualsTheProcessorRunBlockByBlock)
+{
+    auto rendered = signal (2, 5000);
+    juce::AudioBuffer<float> expected (rendered);
+    const std::array<std::optional<float>, 6> settings { -0.3f, 8.0f, 6.0f, 0.7f, 12.0f, 0.8f };
+    renderOffline (rendered, 44100.0, settings, 300);
+
+    AudioPluginAudioProcessor processor;
+    setParameter (processor, "detuneKnob", -0.3f);
+    setParameter (processor, "bitDepthKnob", 8.0f);
+    setParameter (processor, "modFreqKnob", 6.0f);
+    setParameter (processor, "modDepthKnob", 0.7f);
+    setParameter (processor, "saturationKnob", 12.0f);
+    setParameter (processor, "dryWetKnob", 0.8f);
+    processor.prepareToPlay (44100.0, 300);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < 5000; start += 300)
+    {
+        juce::AudioBuffer<float> block (expected.getArrayOfWritePointers(), 2, start, juce::jmin (300, 5000 - start));
+        processor.processBlock (block, midi);
+    }
+
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < 5000; ++n)
+            ASSERT_EQ (rendered.getSample (c, n), expected.getSample (c, n)) << c << " " << n;
+}
+
+TEST_F (RenderFiles, TheCommandWritesAFloatWavAndFailsWithoutLeavingAFile)
+{
+    juce::WavAudioFormat wav;
+    const auto input = writeWithJuce ("in.wav", wav, signal (1, 4410), 16);
+    const auto output = folder.getChildFile ("out.wav");
+
+    juce::String printed;
+    ASSERT_EQ (runRender ({ input.getFullPathName(), "--dry-wet", "1", "-o", output.getFullPathName() }, printed), 0) << printed;
+    EXPECT_TRUE (printed.trim().endsWith (output.getFullPathName()));
+    const auto result = readAudioFile (output);
+    EXPECT_EQ (result.samples.getNumChannels(), 1);
+    EXPECT_EQ (result.samples.getNumSamples(), 4410);
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (output.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_TRUE (reader->usesFloatingPointData);
+    EXPECT_EQ (reader->bitsPerSample, 32u);
+
+    const auto notWritten = folder.getChildFile ("never.wav");
+    EXPECT_EQ (runRender ({ input.getFullPathName(), "--detune", "3", "-o", notWritten.getFullPathName() }, printed), 2);
+    EXPECT_TRUE (printed.contains ("--detune must be from -1 to 1")) << printed;
+    EXPECT_EQ (runRender ({ folder.getChildFile ("missing.wav").getFullPathName(), "-o", notWritten.getFullPathName() }, printed), 1);
+    EXPECT_TRUE (printed.contains ("no such file")) << printed;
+    EXPECT_EQ (runRender ({ input.getFullPathName(), "-o", folder.getChildFile ("no/such/folder/x.wav").getFullPathName() }, printed), 1);
+    EXPECT_FALSE (notWritten.exists());
+    // Only the input and the one good output: no partial or temporary files from the failed runs.
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*", juce::File::FollowSymlinks::no).size(), 2);
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 2);
+}
+
+TEST (DemoMaterial, IsStereoMusicJustBelowFullScale)
+{
+    const auto demo = makeDemoMaterial (48000.0, 4.0);
+    EXPECT_EQ (demo.getNumChannels(), 2);
+    EXPECT_EQ (demo.getNumSamples(), 192000);
+    EXPECT_NEAR (demo.getMagnitude (0, demo.getNumSamples()), 0.92f, 1e-4f);
+    EXPECT_GT (demo.getRMSLevel (0, 0, demo.getNumSamples()), 0.05f);
+    EXPECT_EQ (demo.getSample (0, 0), 0.0f);
+}
