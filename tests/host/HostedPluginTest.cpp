@@ -165,3 +165,38 @@ TEST (HostedPlugin, BadSamplesNeverCrashAndTheOutputRecovers)
     ASSERT_GT (lastBadFrame, 0);
     EXPECT_LT (lastNonFiniteFrame, lastBadFrame + 1000);
 }
+
+TEST (HostedPlugin, SurvivesChangingBlocksRatesAndLayoutsThroughTheWrapper)
+{
+    auto hosted = loadZintra (44100.0, 4096);
+    juce::MidiBuffer midi;
+    juce::Random random (7);
+    int frame = 0;
+    long nonFinite = 0;
+
+    for (const int channels : { 2, 1, 2 })
+        for (const double rate : { 22050.0, 96000.0, 192000.0 })
+        {
+            const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (set);
+            layout.outputBuses.add (set);
+            ASSERT_TRUE (hosted->setBusesLayout (layout)) << channels;
+            hosted->prepareToPlay (rate, 4096);
+
+            for (int block = 0; block < 30; ++block)
+            {
+                const auto size = block % 5 == 0 ? 1 : random.nextInt (4097);
+                juce::AudioBuffer<float> buffer (channels, size);
+                fillSignal (buffer, frame);
+                frame += size;
+                hosted->processBlock (buffer, midi);
+                for (int c = 0; c < channels; ++c)
+                    for (int n = 0; n < size; ++n)
+                        nonFinite += std::isfinite (buffer.getSample (c, n)) ? 0 : 1;
+            }
+            hosted->releaseResources();
+        }
+
+    EXPECT_EQ (nonFinite, 0);
+}
