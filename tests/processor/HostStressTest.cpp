@@ -36,10 +36,7 @@ namespace
             {
                 RealtimeWatch watch;
                 processor.processBlock (buffer, midi);
-                const auto v = watch.violations();
-                violations.allocations += v.allocations;
-                violations.locks += v.locks;
-                violations.writes += v.writes;
+                violations += watch.violations();
             }
             for (int c = 0; c < channels; ++c)
                 for (int n = 0; n < frames; ++n)

@@ -32,10 +32,7 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksNorWrites)
 
                 RealtimeWatch watch;
                 processor.processBlock (buffer, midi);
-                const auto v = watch.violations();
-                total.allocations += v.allocations;
-                total.locks += v.locks;
-                total.writes += v.writes;
+                total += watch.violations();
             }
             EXPECT_EQ (total.allocations, 0);
             EXPECT_EQ (total.locks, 0);

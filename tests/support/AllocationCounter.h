@@ -10,6 +10,14 @@ namespace testing_support
         long allocations = 0;
         long locks = 0;
         long writes = 0;
+
+        RealtimeViolations& operator+= (const RealtimeViolations& other) noexcept
+        {
+            allocations += other.allocations;
+            locks += other.locks;
+            writes += other.writes;
+            return *this;
+        }
     };
 
     class RealtimeWatch
