@@ -1,0 +1,34 @@
+# Sanitizer builds. Included from the top-level CMakeLists.txt before JUCE and every target, so the
+# flags reach everything built in this tree: JUCE's modules, the plug-in, the bundle and its manifest
+# helper (which loads the bundle, so it must carry the same runtime), the tests and the tools.
+#
+#   ZINTRA_SANITIZE=address   AddressSanitizer with UndefinedBehaviorSanitizer; every report stops the
+#                             program. Under clang the code also carries libFuzzer's coverage
+#                             instrumentation, so the same build links the fuzz target in fuzz/.
+#   ZINTRA_SANITIZE=thread    ThreadSanitizer.
+#
+# JUCE's helper juceaide is built by a nested CMake run during configure and stays uninstrumented.
+
+set(ZINTRA_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, address (ASan and UBSan) or thread (TSan)")
+set_property(CACHE ZINTRA_SANITIZE PROPERTY STRINGS "" address thread)
+
+if(ZINTRA_SANITIZE STREQUAL "address")
+    set(zintra_sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=all)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        list(APPEND zintra_sanitizer_flags -fsanitize=fuzzer-no-link)
+    endif()
+elseif(ZINTRA_SANITIZE STREQUAL "thread")
+    set(zintra_sanitizer_flags -fsanitize=thread)
+elseif(NOT ZINTRA_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "ZINTRA_SANITIZE is \"${ZINTRA_SANITIZE}\"; use address, thread or leave it empty")
+endif()
+
+if(zintra_sanitizer_flags)
+    add_compile_options(${zintra_sanitizer_flags} -g -fno-omit-frame-pointer)
+    add_link_options(${zintra_sanitizer_flags})
+
+    # JUCE links the plug-in module with --no-undefined, but a sanitized module leaves the runtime's
+    # symbols to the program that loads it, which carries the runtime. CMake places these flags (its
+    # shared-library and module link step uses them) after JUCE's, so -z undefs wins.
+    string(APPEND CMAKE_SHARED_LIBRARY_CREATE_CXX_FLAGS " -Wl,-z,undefs")
+endif()

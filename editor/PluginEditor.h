@@ -1,0 +1,57 @@
+#pragma once
+
+#include "editor/CustomLNF.h"
+#include "editor/XYPad.h"
+#include "processor/PluginProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// The plug-in's window: the background picture with the XY pad on it. Six hidden sliders, one per
+// parameter, sit between the pad and the parameters; they hold each parameter's range and value.
+class AudioPluginAudioProcessorEditor : public juce::AudioProcessorEditor
+{
+public:
+    AudioPluginAudioProcessorEditor (AudioPluginAudioProcessor&, juce::AudioProcessorValueTreeState&);
+    ~AudioPluginAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+
+    void setUpSlider (juce::Slider& slider, const char* parameterId, std::unique_ptr<SliderAttachment>& attachment);
+
+    // The members are built in this order and destroyed in the reverse one: the attachments go
+    // before the pad and the sliders, and the sliders before the look-and-feel they are drawn with.
+    juce::Image backgroundImage;
+    const char* backgroundData;
+    int backgroundDataSize;
+
+    juce::CustomLNF customLookAndFeel;
+
+    juce::AudioProcessorValueTreeState& valueTreeState;
+
+    juce::Slider detuneSlider;
+    juce::Slider bitDepthSlider;
+    juce::Slider modFreqSlider;
+    juce::Slider modDepthSlider;
+    juce::Slider saturationSlider;
+    juce::Slider dryWetSlider;
+
+    Gui::XYPad xyPad;
+
+    std::unique_ptr<SliderAttachment> detuneAttachment;
+    std::unique_ptr<SliderAttachment> bitDepthAttachment;
+    std::unique_ptr<SliderAttachment> modFreqAttachment;
+    std::unique_ptr<SliderAttachment> modDepthAttachment;
+    std::unique_ptr<SliderAttachment> saturationAttachment;
+    std::unique_ptr<SliderAttachment> dryWetAttachment;
+
+    AudioPluginAudioProcessor& processorRef;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioPluginAudioProcessorEditor)
+};

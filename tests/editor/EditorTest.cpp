@@ -1,0 +1,238 @@
+#include "editor/CustomLNF.h"
+#include "editor/EditorTestSupport.h"
+#include "editor/PluginEditor.h"
+#include "editor/XYPad.h"
+#include "support/ProcessorHelpers.h"
+
+#include "BackgroundData.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <thread>
+
+using testing_support::deliverAsyncMessages;
+using testing_support::parameterValue;
+using testing_support::setParameter;
+
+namespace
+{
+    // Closes an editor the way the plug-in wrapper does: the processor hears of it first.
+    struct CloseEditor
+    {
+        void operator() (juce::AudioProcessorEditor* editor) const
+        {
+            editor->processor.editorBeingDeleted (editor);
+            delete editor;
+        }
+    };
+
+    using EditorWindow = std::unique_ptr<juce::AudioProcessorEditor, CloseEditor>;
+
+    // Opens the editor the way the plug-in wrapper does, keeping its "printing" line out of the log.
+    EditorWindow openEditor (AudioPluginAudioProcessor& processor)
+    {
+        testing::internal::CaptureStdout();
+        EditorWindow editor (processor.createEditorIfNeeded());
+        testing::internal::GetCapturedStdout();
+        return editor;
+    }
+
+    Gui::XYPad& padOf (juce::Component& editor)
+    {
+        return dynamic_cast<Gui::XYPad&> (*editor.getChildComponent (0));
+    }
+
+    std::array<juce::Point<int>, 3> thumbPositions (juce::Component& editor)
+    {
+        auto& pad = padOf (editor);
+        return { testing_support::thumbOf (pad, 0).getPosition(), testing_support::thumbOf (pad, 1).getPosition(),
+                 testing_support::thumbOf (pad, 2).getPosition() };
+    }
+
+    bool containsASlider (juce::Component& component)
+    {
+        for (auto* child : component.getChildren())
+            if (dynamic_cast<juce::Slider*> (child) != nullptr || containsASlider (*child))
+                return true;
+        return false;
+    }
+
+    bool defaultIsOurs()
+    {
+        return dynamic_cast<juce::CustomLNF*> (&juce::LookAndFeel::getDefaultLookAndFeel()) != nullptr;
+    }
+
+    const std::map<juce::String, float> defaults {
+        { "detuneKnob", 0.0f }, { "bitDepthKnob", 16.0f }, { "modFreqKnob", 5.0f },
+        { "modDepthKnob", 0.5f }, { "saturationKnob", 1.0f }, { "dryWetKnob", 0.5f } };
+}
+
+TEST (Editor, OpensAt400By300WithThePadAsItsOnlyChild)
+{
+    AudioPluginAudioProcessor processor;
+    ASSERT_TRUE (processor.hasEditor());
+    auto editor = openEditor (processor);
+
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 400, 300));
+    EXPECT_FALSE (editor->isResizable());
+    ASSERT_EQ (editor->getNumChildComponents(), 1);
+    ASSERT_NE (dynamic_cast<Gui::XYPad*> (editor->getChildComponent (0)), nullptr);
+    EXPECT_EQ (padOf (*editor).getBounds(), juce::Rectangle<int> (25, 25, 350, 250));
+    EXPECT_TRUE (padOf (*editor).isVisible());
+    EXPECT_FALSE (containsASlider (*editor)) << "the sliders are never part of the window";
+}
+
+TEST (Editor, ShowsThePictureWithTheThumbsOverIt)
+{
+    AudioPluginAudioProcessor processor;
+    auto editor = openEditor (processor);
+    const auto shot = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    const auto picture = juce::ImageCache::getFromMemory (background::background_png, background::background_pngSize);
+    ASSERT_EQ (picture.getBounds(), juce::Rectangle<int> (0, 0, 400, 300));
+
+    // At the default values: red at (155, 0), green at (42, 105) and blue at (0, 105) in the pad.
+    const juce::Rectangle<int> thumbs[] { { 180, 25, 40, 40 }, { 67, 130, 40, 40 }, { 25, 130, 40, 40 } };
+    const juce::Colour colours[] { juce::Colour (0xffff9696), juce::Colour (0xff96ff96), juce::Colour (0xff9696ff) };
+    for (int t = 0; t < 3; ++t)
+        EXPECT_EQ (shot.getPixelAt (thumbs[t].getCentreX(), thumbs[t].getCentreY()), colours[t]) << "thumb " << t + 1;
+
+    int differing = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (! (thumbs[0].contains (x, y) || thumbs[1].contains (x, y) || thumbs[2].contains (x, y)))
+                differing += shot.getPixelAt (x, y) != picture.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0) << "outside the thumbs the window is the picture, pixel for pixel";
+}
+
+TEST (Editor, ThumbsShowTheParametersOnOpening)
+{
+    AudioPluginAudioProcessor processor;
+    setParameter (processor, "detuneKnob", -0.3f);     // 310 * 0.7 / 2    = 108.5
+    setParameter (processor, "bitDepthKnob", 7.0f);    // 210 - 210 * 3/12 = 157.5
+    setParameter (processor, "modFreqKnob", 6.0f);     // 310 * 5/29       = 53.4
+    setParameter (processor, "modDepthKnob", 0.75f);   // 210 - 157.5      = 52.5
+    setParameter (processor, "saturationKnob", 12.0f); // 310 * 11/49      = 69.6
+    setParameter (processor, "dryWetKnob", 0.85f);     // 210 - 178.5      = 31.5
+    auto editor = openEditor (processor);
+
+    const auto positions = thumbPositions (*editor);
+    EXPECT_EQ (positions[0], juce::Point<int> (108, 157));
+    EXPECT_EQ (positions[1], juce::Point<int> (53, 52));
+    EXPECT_EQ (positions[2], juce::Point<int> (69, 31));
+}
+
+// Host automation arrives off the message thread; the attachment hands it over.
+TEST (Editor, HostChangeMovesTheThumbOfThatParameterOnly)
+{
+    struct Case { const char* id; float value; int thumb; juce::Point<int> topLeft; };
+    for (const auto& c : { Case { "detuneKnob", 1.0f, 0, { 310, 0 } },      Case { "bitDepthKnob", 4.0f, 0, { 155, 210 } },
+                           Case { "modFreqKnob", 30.0f, 1, { 310, 105 } },  Case { "modDepthKnob", 1.0f, 1, { 42, 0 } },
+                           Case { "saturationKnob", 50.0f, 2, { 310, 105 } }, Case { "dryWetKnob", 0.0f, 2, { 0, 210 } } })
+    {
+        SCOPED_TRACE (c.id);
+        AudioPluginAudioProcessor processor;
+        auto editor = openEditor (processor);
+        auto expected = thumbPositions (*editor);
+        expected[(size_t) c.thumb] = c.topLeft;
+
+        std::thread host ([&] { setParameter (processor, c.id, c.value); });
+        host.join();
+        deliverAsyncMessages();
+
+        EXPECT_EQ (thumbPositions (*editor), expected);
+    }
+}
+
+TEST (Editor, DraggingAThumbMovesItsTwoParameters)
+{
+    // A drag to (62, 42) is a fifth of the way across and four fifths of the way up.
+    struct Case { int thumb; const char* xId; float xValue; const char* yId; float yValue; };
+    for (const auto& c : { Case { 0, "detuneKnob", -0.6f, "bitDepthKnob", 13.6f },
+                           Case { 1, "modFreqKnob", 6.8f, "modDepthKnob", 0.8f },
+                           Case { 2, "saturationKnob", 10.8f, "dryWetKnob", 0.8f } })
+    {
+        SCOPED_TRACE (c.thumb + 1);
+        AudioPluginAudioProcessor processor;
+        auto editor = openEditor (processor);
+
+        testing_support::dragThumbTo (testing_support::thumbOf (padOf (*editor), c.thumb), { 62, 42 });
+        deliverAsyncMessages();
+
+        for (const auto& [id, defaultValue] : defaults)
+        {
+            const auto expected = id == c.xId ? c.xValue : (id == c.yId ? c.yValue : defaultValue);
+            EXPECT_NEAR (parameterValue (processor, id), expected, 1.0e-4f) << id;
+        }
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 400, 300));
+        EXPECT_EQ (padOf (*editor).getBounds(), juce::Rectangle<int> (25, 25, 350, 250));
+    }
+}
+
+TEST (Editor, PrintsOneLineForEachEditorBuilt)
+{
+    AudioPluginAudioProcessor processor;
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 2; ++i)
+        EditorWindow (processor.createEditorIfNeeded()).reset();
+    EXPECT_EQ (testing::internal::GetCapturedStdout(), "printing\nprinting\n");
+}
+
+TEST (Editor, ClosingLeavesNoDanglingDefaultLookAndFeel)
+{
+    AudioPluginAudioProcessor processor;
+    for (int i = 0; i < 4; ++i)
+    {
+        auto editor = openEditor (processor);
+        const auto* installed = &juce::LookAndFeel::getDefaultLookAndFeel();
+        EXPECT_TRUE (defaultIsOurs());
+
+        editor.reset();
+        EXPECT_NE (&juce::LookAndFeel::getDefaultLookAndFeel(), installed);
+        EXPECT_FALSE (defaultIsOurs());
+    }
+
+    // A knob painted now uses whatever the default is; it must be alive.
+    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    knob.setSize (60, 60);
+    EXPECT_TRUE (knob.createComponentSnapshot (knob.getLocalBounds()).isValid());
+}
+
+TEST (Editor, EditorsOfSeveralProcessorsEachResetTheDefaultOnClosing)
+{
+    AudioPluginAudioProcessor first, second, third;
+
+    // Each editor's look-and-feel is the default just after it opens.
+    std::map<juce::AudioProcessorEditor*, const juce::LookAndFeel*> lookAndFeelOf;
+    const auto open = [&] (AudioPluginAudioProcessor& processor)
+    {
+        auto editor = openEditor (processor);
+        EXPECT_TRUE (defaultIsOurs());
+        lookAndFeelOf[editor.get()] = &juce::LookAndFeel::getDefaultLookAndFeel();
+        return editor;
+    };
+    const auto close = [&] (EditorWindow& editor)
+    {
+        const auto* gone = lookAndFeelOf.at (editor.get());
+        editor.reset();
+        EXPECT_NE (&juce::LookAndFeel::getDefaultLookAndFeel(), gone);
+        EXPECT_FALSE (defaultIsOurs()) << "back to the built-in one, also with other editors open";
+    };
+
+    auto a = open (first);
+    auto b = open (second);
+    auto c = open (third);
+    close (b);
+
+    // The editors still open keep working: their pads follow their parameters, and they paint.
+    setParameter (third, "detuneKnob", 1.0f);
+    EXPECT_EQ (thumbPositions (*c)[0].x, 310);
+    EXPECT_TRUE (c->createComponentSnapshot (c->getLocalBounds()).isValid());
+
+    auto d = open (second);
+    close (c);
+    close (a);
+    close (d);
+}
