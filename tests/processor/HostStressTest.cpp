@@ -19,12 +19,7 @@ namespace
         StressedProcessor()
         {
             // Every stage working: detune away from 0, coarse crushing, deep fast tremolo, hard saturation.
-            setParameter (processor, "detuneKnob", 0.8f);
-            setParameter (processor, "bitDepthKnob", 6.0f);
-            setParameter (processor, "modFreqKnob", 25.0f);
-            setParameter (processor, "modDepthKnob", 1.0f);
-            setParameter (processor, "saturationKnob", 45.0f);
-            setParameter (processor, "dryWetKnob", 0.9f);
+            setAllParameters (processor, { 0.8f, 6.0f, 25.0f, 1.0f, 45.0f, 0.9f });
         }
 
         // Processes one block of fresh input through the processor, watching the audio path.

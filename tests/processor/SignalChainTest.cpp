@@ -90,12 +90,7 @@ namespace
 
     void applySettings (AudioPluginAudioProcessor& p, const Settings& s)
     {
-        setParameter (p, "detuneKnob", s.detune);
-        setParameter (p, "bitDepthKnob", s.bitDepth);
-        setParameter (p, "modFreqKnob", s.modFreq);
-        setParameter (p, "modDepthKnob", s.modDepth);
-        setParameter (p, "saturationKnob", s.saturation);
-        setParameter (p, "dryWetKnob", s.dryWet);
+        setAllParameters (p, { s.detune, s.bitDepth, s.modFreq, s.modDepth, s.saturation, s.dryWet });
     }
 
     // What the parameters really hold after the framework snaps them to their intervals.

@@ -40,12 +40,7 @@ namespace
     // A processor whose parameters all sit away from their defaults.
     void moveAwayFromDefaults (AudioPluginAudioProcessor& p)
     {
-        setParameter (p, "detuneKnob", -0.42f);
-        setParameter (p, "bitDepthKnob", 7.25f);
-        setParameter (p, "modFreqKnob", 12.5f);
-        setParameter (p, "modDepthKnob", 0.85f);
-        setParameter (p, "saturationKnob", 33.0f);
-        setParameter (p, "dryWetKnob", 0.25f);
+        setAllParameters (p, { -0.42f, 7.25f, 12.5f, 0.85f, 33.0f, 0.25f });
     }
 }
 

@@ -24,6 +24,14 @@ namespace testing_support
         parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
     }
 
+    // Sets all six, in the processor's parameter order (detune, bit depth, tremolo frequency and
+    // depth, saturation, dry/wet), each in its own units.
+    inline void setAllParameters (juce::AudioProcessor& processor, const std::array<float, 6>& values)
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            setParameter (processor, parameterInfos[i].id, values[i]);
+    }
+
     inline float parameterValue (AudioPluginAudioProcessor& processor, const juce::String& id)
     {
         return processor.getValueTreeState().getRawParameterValue (id)->load();

@@ -140,12 +140,7 @@ TEST_F (RenderFiles, RenderingEqualsTheProcessorRunBlockByBlock)
     renderOffline (rendered, 44100.0, settings, 300);
 
     AudioPluginAudioProcessor processor;
-    setParameter (processor, "detuneKnob", -0.3f);
-    setParameter (processor, "bitDepthKnob", 8.0f);
-    setParameter (processor, "modFreqKnob", 6.0f);
-    setParameter (processor, "modDepthKnob", 0.7f);
-    setParameter (processor, "saturationKnob", 12.0f);
-    setParameter (processor, "dryWetKnob", 0.8f);
+    setAllParameters (processor, { -0.3f, 8.0f, 6.0f, 0.7f, 12.0f, 0.8f });
     processor.prepareToPlay (44100.0, 300);
     juce::MidiBuffer midi;
     for (int start = 0; start < 5000; start += 300)
