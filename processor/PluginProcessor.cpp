@@ -3,8 +3,11 @@
 
 #include "editor/PluginEditor.h"
 
+#include <charconv>
 #include <cmath>
 #include <iostream>
+#include <limits>
+#include <optional>
 
 namespace
 {
@@ -15,6 +18,21 @@ namespace
     float load (const std::atomic<std::atomic<float>*>& handle) noexcept
     {
         return handle.load (std::memory_order_relaxed)->load (std::memory_order_relaxed);
+    }
+
+    // A stated value as a float, or nothing when its text does not start with a number that a
+    // float holds as a finite value ("nan", "inf" and "1e300" give nothing). Read with
+    // std::from_chars, which is defined for any text and ignores the locale; the framework's
+    // reader overflows an int on an exponent of ten or more digits.
+    std::optional<float> finiteNumberIn (const juce::String& stated)
+    {
+        const auto text = stated.trim().toStdString();
+        const auto* first = text.data() + (text.rfind ('+', 0) == 0 ? 1 : 0);
+        double number = 0.0;
+        if (std::from_chars (first, text.data() + text.size(), number).ec != std::errc()
+            || ! (std::abs (number) <= std::numeric_limits<float>::max()))
+            return std::nullopt;
+        return static_cast<float> (number);
     }
 }
 
@@ -208,21 +226,23 @@ void AudioPluginAudioProcessor::setStateInformation (const void* data, int sizeI
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
         return;
 
-    auto newState = juce::ValueTree::fromXml (*xml);
-
-    // A value that is not a finite number counts as missing, so its parameter takes its default.
+    // The new state holds exactly one PARAM for each parameter and nothing else, so what the
+    // processor saves later is what it plays now: the framework would keep a repeated attribute
+    // twice, play the first and save the last. A parameter the text does not name keeps its current
+    // value; one named without a finite value takes its default.
     static const juce::Identifier paramType ("PARAM"), idProperty ("id"), valueProperty ("value");
-    for (auto child : newState)
-        if (child.hasProperty (valueProperty) && ! std::isfinite (static_cast<float> (child.getProperty (valueProperty))))
-            child.removeProperty (valueProperty, nullptr);
-
-    // A parameter the state does not name keeps its current value. (Left alone, the framework would
-    // give it a fresh child without a value, which resets it to its default.)
+    const auto restored = juce::ValueTree::fromXml (*xml);
+    juce::ValueTree newState (valueTreeState.state.getType());
     for (const auto& info : parameterInfos)
-        if (! newState.getChildWithProperty (idProperty, juce::String (info.id)).isValid())
-            newState.appendChild (juce::ValueTree (paramType, { { idProperty, juce::String (info.id) },
-                                                                { valueProperty, valueTreeState.getRawParameterValue (info.id)->load() } }),
-                                  nullptr);
+    {
+        auto value = valueTreeState.getRawParameterValue (info.id)->load();
+        if (const auto child = restored.getChildWithProperty (idProperty, juce::String (info.id)); child.isValid())
+        {
+            value = finiteNumberIn (child.getProperty (valueProperty).toString()).value_or (info.defaultValue);
+        }
+        newState.appendChild (juce::ValueTree (paramType, { { idProperty, juce::String (info.id) }, { valueProperty, value } }),
+                              nullptr);
+    }
 
     valueTreeState.replaceState (newState);
 }

@@ -14,6 +14,53 @@ namespace StateBlob
                               : p.compareUpTo (ascii, length) == 0;
         }
 
+        // True when the bytes before the first zero (or all n of them) are well-formed UTF-8.
+        // The framework's strings and its XML parser step over a lead byte's continuation bytes
+        // without looking at them, so text that breaks off inside a sequence would be read past
+        // its terminating zero.
+        bool isWellFormedUtf8 (const unsigned char* bytes, int n)
+        {
+            for (int i = 0; i < n && bytes[i] != 0;)
+            {
+                const auto lead = bytes[i];
+                const int continuations = lead < 0x80                  ? 0
+                                        : lead >= 0xc2 && lead <= 0xdf ? 1
+                                        : lead >= 0xe0 && lead <= 0xef ? 2
+                                        : lead >= 0xf0 && lead <= 0xf4 ? 3
+                                                                       : -1;
+                if (continuations < 0 || i + continuations >= n)
+                    return false;
+
+                for (int k = 1; k <= continuations; ++k)
+                    if ((bytes[i + k] & 0xc0) != 0x80)
+                        return false;
+
+                i += continuations + 1;
+            }
+            return true;
+        }
+
+        // False when p is at a character reference ("&#" ...) that is not digits, or 'x' and hex
+        // digits, closed by ';'. The framework's parser steps over the character after such a
+        // reference's digits without looking, so one cut short at the end of the text ("&#x") would
+        // be read past its terminating zero.
+        bool isCompleteIfCharacterReference (juce::String::CharPointerType p)
+        {
+            if (! startsWith (p, "&#"))
+                return true;
+
+            p += 2;
+            const auto hex = *p == 'x' || *p == 'X';
+            if (hex)
+                ++p;
+
+            int digits = 0;
+            for (; hex ? juce::CharacterFunctions::getHexDigitValue (*p) >= 0 : juce::CharacterFunctions::isDigit (*p); ++p)
+                ++digits;
+
+            return digits > 0 && *p == ';';
+        }
+
         // Moves p past the first occurrence of terminator; false if the text ends first.
         bool skipPast (juce::String::CharPointerType& p, const char* terminator)
         {
@@ -39,18 +86,26 @@ namespace StateBlob
         if (statedLength <= 0)
             return std::nullopt;
 
-        return juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, statedLength));
+        const auto* text = static_cast<const char*> (data) + 8;
+        const auto length = juce::jmin (sizeInBytes - 8, statedLength);
+        if (! isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (text), length))
+            return std::nullopt;
+
+        return juce::String::fromUTF8 (text, length);
     }
 
     bool isPlainXml (const juce::String& text)
     {
         int depth = 0;
+        bool rootOpened = false;
         auto p = text.getCharPointer();
 
         while (! p.isEmpty())
         {
             if (*p != '<')
             {
+                if (! isCompleteIfCharacterReference (p))
+                    return false;
                 ++p;
                 continue;
             }
@@ -72,8 +127,12 @@ namespace StateBlob
             if (startsWith (p, "<!DOCTYPE", true) || startsWith (p, "<!ENTITY", true))
                 return false;
 
+            // Processing instructions belong before the root element (the XML declaration). After
+            // it, one followed by text sends the framework's parser into an endless loop.
             if (startsWith (p, "<?"))
             {
+                if (rootOpened)
+                    return false;
                 if (! skipPast (p, "?>"))
                     return true;
                 continue;
@@ -86,13 +145,18 @@ namespace StateBlob
                 continue;
             }
 
-            // An opening tag: find its end, stepping over quoted attribute values.
+            // An opening tag: find its end, stepping over quoted attribute values. The parser's idea
+            // of where a malformed tag ends can differ from this one, so "<?" refuses the text
+            // anywhere in it, quoted or not (the processor writes '<' in values as "&lt;").
+            rootOpened = true;
             ++p;
             juce::juce_wchar quote = 0;
             juce::juce_wchar previous = 0;
             for (; ! p.isEmpty(); ++p)
             {
                 const auto c = *p;
+                if (startsWith (p, "<?") || ! isCompleteIfCharacterReference (p))
+                    return false;
                 if (quote != 0)
                 {
                     if (c == quote)
