@@ -32,3 +32,16 @@ if(zintra_sanitizer_flags)
     # shared-library and module link step uses them) after JUCE's, so -z undefs wins.
     string(APPEND CMAKE_SHARED_LIBRARY_CREATE_CXX_FLAGS " -Wl,-z,undefs")
 endif()
+
+# An uninstrumented program that loads the sanitized bundle (the VST3 validator) needs the runtime
+# preloaded: LD_PRELOAD=${ZINTRA_SANITIZER_RUNTIME}. Empty when there is none to preload.
+set(ZINTRA_SANITIZER_RUNTIME "")
+if(ZINTRA_SANITIZE STREQUAL "address")
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        set(runtime_name libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so)
+    else()
+        set(runtime_name libasan.so)
+    endif()
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime_name}
+                    OUTPUT_VARIABLE ZINTRA_SANITIZER_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()

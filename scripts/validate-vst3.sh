@@ -40,7 +40,8 @@ validator=$("$here/fetch-vst3-validator.sh") || fail "could not build the valida
 
 report=$(mktemp)
 trap 'rm -f "$report"' EXIT
-"$validator" "${options[@]}" "$bundle" >"$report" 2>&1
+# A sanitized bundle needs the sanitizer's runtime preloaded into the validator (ZINTRA_VALIDATOR_PRELOAD).
+env ${ZINTRA_VALIDATOR_PRELOAD:+LD_PRELOAD="$ZINTRA_VALIDATOR_PRELOAD"} "$validator" "${options[@]}" "$bundle" >"$report" 2>&1
 status=$?
 
 # On any failure the whole report goes to the output first, so the verdict is the last line.

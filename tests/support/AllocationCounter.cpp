@@ -6,6 +6,19 @@
 
 #include <cstddef>
 
+// Under AddressSanitizer or ThreadSanitizer the sanitizer owns the heap: replacing malloc would hand
+// it blocks it never made. Its allocation hook sees every allocation instead.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define ZINTRA_SANITIZER_OWNS_THE_HEAP 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define ZINTRA_SANITIZER_OWNS_THE_HEAP 1
+ #endif
+#endif
+
+#if ZINTRA_SANITIZER_OWNS_THE_HEAP
+ #include <sanitizer/allocator_interface.h>
+#else
 extern "C"
 {
     void* __libc_malloc (size_t);
@@ -13,6 +26,8 @@ extern "C"
     void* __libc_realloc (void*, size_t);
     void* __libc_memalign (size_t, size_t);
 }
+#endif
+
 
 namespace
 {
@@ -26,8 +41,18 @@ namespace
     }
 }
 
+#if ZINTRA_SANITIZER_OWNS_THE_HEAP
+namespace
+{
+    void onAllocation (const volatile void*, size_t) { noteAllocation(); }
+    void onRelease (const volatile void*) {}
+    [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocation, onRelease);
+}
+#endif
+
 extern "C"
 {
+#if ! ZINTRA_SANITIZER_OWNS_THE_HEAP
     void* malloc (size_t size)
     {
         noteAllocation();
@@ -64,6 +89,7 @@ extern "C"
         *result = __libc_memalign (alignment, size);
         return *result != nullptr ? 0 : 12;
     }
+#endif
 
     int pthread_mutex_lock (pthread_mutex_t* mutex)
     {
