@@ -25,16 +25,9 @@ esac
 
 "$root/scripts/setup.sh"
 
-# The same configuration as scripts/sanitize.sh's ASan+UBSan build, so the two share it.
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
-fi
-build_lock=/tmp/zintra-build.lock
-flock "$build_lock" cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
-  -DZINTRA_SANITIZE=address -DZINTRA_BUILD_BENCHMARKS=OFF >/dev/null
+# shellcheck source=lib/sanitized-build.sh
+. "$root/scripts/lib/sanitized-build.sh"
+configure_sanitized "$build" address >/dev/null
 flock "$build_lock" cmake --build "$build" -j "$jobs" --target zintra_state_fuzzer
 
 work="$build/fuzz"

@@ -23,21 +23,8 @@ esac
 
 "$root/scripts/setup.sh"
 
-# Cached objects are found again from another checkout of the tree (paths taken relative to it).
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
-fi
-
-# Configuring compiles JUCE's juceaide, so it waits its turn like a build.
-build_lock=/tmp/zintra-build.lock
-configure() {
-  local dir=$1 sanitizer=$2
-  flock "$build_lock" cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
-    -DZINTRA_SANITIZE="$sanitizer" -DZINTRA_BUILD_BENCHMARKS=OFF
-}
+# shellcheck source=lib/sanitized-build.sh
+. "$root/scripts/lib/sanitized-build.sh"
 
 timed() {
   local label=$1; shift
@@ -52,14 +39,14 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
 if [ "$which" != thread ]; then
-  timed "ASan+UBSan configure" configure "$asan_build" address
+  timed "ASan+UBSan configure" configure_sanitized "$asan_build" address
   timed "ASan+UBSan build" flock "$build_lock" cmake --build "$asan_build" -j "$jobs"
   timed "ASan+UBSan tests" xvfb-run -a -s "-screen 0 1024x768x24" \
     ctest --test-dir "$asan_build" --output-on-failure -j "$jobs"
 fi
 
 if [ "$which" != address ]; then
-  timed "TSan configure" configure "$tsan_build" thread
+  timed "TSan configure" configure_sanitized "$tsan_build" thread
   timed "TSan build" flock "$build_lock" cmake --build "$tsan_build" -j "$jobs" --target zintra_concurrency_tests
   timed "TSan concurrency test" xvfb-run -a -s "-screen 0 1024x768x24" \
     ctest --test-dir "$tsan_build" --output-on-failure -R '^Concurrency\.'
