@@ -40,25 +40,41 @@ namespace StateBlob
             return true;
         }
 
-        // False when p is at a character reference ("&#" ...) that is not digits, or 'x' and hex
-        // digits, closed by ';'. The framework's parser steps over the character after such a
-        // reference's digits without looking, so one cut short at the end of the text ("&#x") would
-        // be read past its terminating zero.
+        // False when p is at an '&' that does not begin a well-formed reference: one of the five
+        // predefined entities, or a character reference ("&#" digits or "&#x" hex digits, closed by ';')
+        // naming a code point from 1 to 0x10FFFF. The framework's parser steps past the character after
+        // a malformed reference without looking (past the text's end when it is cut short), and treats
+        // any other name as an external entity whose expansion it parses again as markup; the
+        // processor's own state never holds either.
         bool isCompleteIfCharacterReference (juce::String::CharPointerType p)
         {
-            if (! startsWith (p, "&#"))
+            if (*p != '&')
                 return true;
+
+            for (const auto* entity : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
+                if (startsWith (p, entity))
+                    return true;
+
+            if (! startsWith (p, "&#"))
+                return false;
 
             p += 2;
             const auto hex = *p == 'x' || *p == 'X';
             if (hex)
                 ++p;
 
+            long long code = 0;
             int digits = 0;
-            for (; hex ? juce::CharacterFunctions::getHexDigitValue (*p) >= 0 : juce::CharacterFunctions::isDigit (*p); ++p)
-                ++digits;
+            for (;; ++p, ++digits)
+            {
+                const auto value = hex ? juce::CharacterFunctions::getHexDigitValue (*p)
+                                       : (juce::CharacterFunctions::isDigit (*p) ? (int) (*p - '0') : -1);
+                if (value < 0 || digits > 8)
+                    break;
+                code = code * (hex ? 16 : 10) + value;
+            }
 
-            return digits > 0 && *p == ';';
+            return digits > 0 && digits <= 8 && *p == ';' && code >= 1 && code <= 0x10FFFF;
         }
 
         // Moves p past the first occurrence of terminator; false if the text ends first.

@@ -201,3 +201,30 @@ TEST (StateRegression, ValueWithAnOverlongExponentTakesTheDefault)
         EXPECT_FLOAT_EQ (after.dryWet, 0.5f) << value;
     }
 }
+
+// An '&' that is not one of the five predefined entities or a character reference: the framework takes
+// the name up to the next ';' as an external entity and parses its "expansion" again as markup, and
+// that pass ran past the end of its text (AddressSanitizer: heap-buffer-overflow in the XML parser,
+// found by fuzzing). Also refused: references naming no code point (0, beyond 0x10FFFF).
+TEST (StateRegression, UnknownEntitiesAndOutOfRangeReferencesAreRefused)
+{
+    const std::string found ("<\x3f" "xml veing=\x22" "UTF-5\x22" "\x3f" "> <Parameters><PARAM0;&a0;&<ERS><PARAM id=>dry&#x10FFFF;saturationKnobRAM id=>dryqKnob0.5\x22" "urationKnob\x22" " value=\x22" "1.0\x22" "/></Parametramet", 150);
+    struct Case { const char* name; std::string xml; };
+    const Case cases[] {
+        { "found by fuzzing",         found },
+        { "unknown entity in text",   opening + "&a0;" + closing },
+        { "entity that is markup",    opening + "&<PARAM id=\"detuneKnob\" value=\"0.5\"/>;" + closing },
+        { "reference to code 0",      opening + "&#0;" + closing },
+        { "beyond Unicode",           opening + "&#x110000;" + closing },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto [before, after] = restore (c.xml);
+        EXPECT_EQ (after.dryWet, before.dryWet) << c.name;
+        EXPECT_EQ (after.detune, before.detune) << c.name;
+    }
+
+    const auto [before, after] = restore ("<Parameters><PARAM id=\"dryWetKnob\" value=\"0.9\" note=\"&#x10FFFF;&quot;&apos;&lt;\"/></Parameters>");
+    EXPECT_FLOAT_EQ (after.dryWet, 0.9f);
+}
