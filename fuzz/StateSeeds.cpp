@@ -1,6 +1,7 @@
 // Writes the fuzz target's seed blobs into the directory given as the argument: the processor's own
 // blobs, each malformed shape of the frame, and the documents the state reader refuses.
-// fuzz/corpus holds its output; run it again when the state's format changes.
+// fuzz/corpus holds its output (beside found-*, the inputs the fuzzer found faults with); run it again
+// when the state's format changes.
 
 #include "processor/PluginProcessor.h"
 
