@@ -3,6 +3,7 @@
 #include "effects/Effect.h"
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 // Snaps each sample to a grid of evenly spaced levels, 2 / (2^depth - 1) apart. The depth may be
@@ -27,45 +28,100 @@ public:
     // depth so large that the step rounds to 0) silences the unit.
     void applyEffect (const float& in, float& out) override;
 
+    // The same as processFrame (samples[n], samples[n]) for n = 0 .. count - 1, sample for sample;
+    // written so the compiler can work on several samples at once.
+    void processInPlace (float* samples, int count);
+
     float getBitDepth() const noexcept          { return bitDepth; }
     float getQuantizationStep() const noexcept  { return quantizationStep; }
 
 private:
+    float crush (float in) const noexcept;
+
     float bitDepth;
     float quantizationStep = 0.0f;
 };
 
-// The per-sample step is defined here so the chain can inline it.
+// The per-sample steps are defined here so the chain can inline them.
 namespace BitCrusherDetail
 {
-    // Truncates toward zero like a plain conversion, but with a defined answer where the
-    // conversion would be undefined: NaN gives 0, values beyond the range saturate.
-    inline std::int32_t truncateToInt32 (float value) noexcept
+    // (float) of the 32-bit integer that truncating toward zero gives, with a defined answer where
+    // a plain conversion would be undefined: NaN gives 0, values beyond the range saturate. Written
+    // as selects around a conversion of an in-range value, so that it vectorises.
+    inline float truncateThroughInt32 (float value) noexcept
     {
         constexpr float limit = 2147483648.0f; // 2^31, exact in a float
 
-        if (value != value)
-            return 0;
+        // Written without a branch, so the compiler can work on several values at once: in range
+        // (|value| < 2^31, NaN excluded) is told from the bits by an integer comparison, and out of
+        // range a zero of the same sign is converted instead, whose result is 0.
+        std::uint32_t bits;
+        std::memcpy (&bits, &value, sizeof bits);
+        const bool inRange = (bits & 0x7fffffffu) < 0x4f000000u;
+        const std::uint32_t convertibleBits = inRange ? bits : (bits & 0x80000000u);
+        float convertible;
+        std::memcpy (&convertible, &convertibleBits, sizeof convertible);
+        const float truncated = static_cast<float> (static_cast<std::int32_t> (convertible));
 
-        if (value >= limit)
-            return std::numeric_limits<std::int32_t>::max();
+        // Out of range: the nearer end of the integer range (-2^31 itself included, which converts
+        // to the same), or 0 for NaN; in range 0.
+        const float high = value >= limit ? static_cast<float> (std::numeric_limits<std::int32_t>::max()) : 0.0f;
+        const float saturated = value <= -limit ? static_cast<float> (std::numeric_limits<std::int32_t>::min()) : high;
 
-        if (value < -limit)
-            return std::numeric_limits<std::int32_t>::min();
-
-        return static_cast<std::int32_t> (value);
+        // One of the two terms is always 0, so the sum is exact; a choice between them here would
+        // lead the compiler to convert only on the in-range path, and so to branch.
+        return truncated + saturated;
     }
+}
+
+namespace BitCrusherDetail
+{
+    // Depth 0 gives an infinite step and negative depths a negative one; neither is a usable grid.
+    inline bool isUsableStep (float step) noexcept
+    {
+        return step > 0.0f && step <= std::numeric_limits<float>::max();
+    }
+
+    inline float crush (float in, float step) noexcept
+    {
+        return step * truncateThroughInt32 (in / step);
+    }
+}
+
+inline float BitCrusher::crush (float in) const noexcept
+{
+    return BitCrusherDetail::isUsableStep (quantizationStep) ? BitCrusherDetail::crush (in, quantizationStep) : 0.0f;
 }
 
 inline void BitCrusher::applyEffect (const float& in, float& out)
 {
-    // Depth 0 gives an infinite step and negative depths a negative one; neither is a usable grid.
-    if (! (quantizationStep > 0.0f && quantizationStep <= std::numeric_limits<float>::max()))
+    out = crush (in);
+}
+
+inline void BitCrusher::processInPlace (float* samples, int count)
+{
+    if (isBypassed())
     {
-        out = 0.0f;
+        for (int n = 0; n < count; ++n)
+            processFrame (samples[n], samples[n]);
         return;
     }
 
-    const float quotient = in / quantizationStep;
-    out = quantizationStep * static_cast<float> (BitCrusherDetail::truncateToInt32 (quotient));
+    // The step is read once, as the samples could share storage with it for all the compiler knows.
+    const float step = quantizationStep;
+    if (BitCrusherDetail::isUsableStep (step))
+    {
+        const auto mix = getMix();
+        for (int n = 0; n < count; ++n)
+            samples[n] = mix.inPlace (BitCrusherDetail::crush (samples[n], step));
+    }
+    else
+    {
+        const float silence = getMix().inPlace (0.0f);
+        for (int n = 0; n < count; ++n)
+            samples[n] = silence;
+    }
+
+    if (count > 0)
+        setLastOutput (samples[count - 1]);
 }

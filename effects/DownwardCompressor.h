@@ -24,6 +24,10 @@ public:
     // Advances the envelope by one frame, then applies the gain it has reached.
     void applyEffect (const float& in, float& out) override;
 
+    // The same as processFrame (samples[n], samples[n]) for n = 0 .. count - 1, sample for sample;
+    // the envelope stays in registers for the whole run.
+    void processInPlace (float* samples, int count);
+
     State getState() const noexcept        { return state; }
     int getCounter() const noexcept        { return counter; }
     float getGain() const noexcept         { return gain; }
@@ -31,7 +35,17 @@ public:
     float getReleaseStep() const noexcept  { return releaseStep; }
 
 private:
-    void stepEnvelope (float magnitude) noexcept;
+    // The state one sample moves on, copied out of the unit for the length of a run.
+    struct Envelope
+    {
+        State state;
+        std::int32_t counter;
+        float gain;
+    };
+
+    Envelope getEnvelope() const noexcept  { return { state, counter, gain }; }
+    void setEnvelope (const Envelope&) noexcept;
+    void stepEnvelope (Envelope&, float magnitude) const noexcept;
 
     State state = State::idle;
     std::int32_t attackSamples;
@@ -46,77 +60,108 @@ private:
     float threshold = 0.6f;
 };
 
-// The per-sample step is defined here so the chain can inline it.
+// The per-sample steps are defined here so the chain can inline them.
+inline void DownwardCompressor::setEnvelope (const Envelope& envelope) noexcept
+{
+    state = envelope.state;
+    counter = envelope.counter;
+    gain = envelope.gain;
+}
+
 inline void DownwardCompressor::applyEffect (const float& in, float& out)
 {
-    stepEnvelope (std::fabs (in));
+    auto envelope = getEnvelope();
+    stepEnvelope (envelope, std::fabs (in));
+    setEnvelope (envelope);
     out = in * gain;
 }
 
-inline void DownwardCompressor::stepEnvelope (float magnitude) noexcept
+inline void DownwardCompressor::processInPlace (float* samples, int count)
+{
+    if (isBypassed())
+    {
+        for (int n = 0; n < count; ++n)
+            processFrame (samples[n], samples[n]);
+        return;
+    }
+
+    const auto mix = getMix();
+    auto envelope = getEnvelope();
+    for (int n = 0; n < count; ++n)
+    {
+        stepEnvelope (envelope, std::fabs (samples[n]));
+        samples[n] = mix.inPlace (samples[n] * envelope.gain);
+    }
+    setEnvelope (envelope);
+
+    if (count > 0)
+        setLastOutput (samples[count - 1]);
+}
+
+inline void DownwardCompressor::stepEnvelope (Envelope& envelope, float magnitude) const noexcept
 {
     // A magnitude equal to the threshold, or NaN, is neither loud nor quiet.
     if (magnitude > threshold)
     {
         // A release in progress is cut short; the new attack starts from the current gain.
-        if (gain >= minGain && (state == State::idle || state == State::release))
+        if (envelope.gain >= minGain && (envelope.state == State::idle || envelope.state == State::release))
         {
-            state = State::attack;
-            counter = attackSamples;
+            envelope.state = State::attack;
+            envelope.counter = attackSamples;
         }
 
-        if (state == State::hold)
-            counter = holdSamples;
+        if (envelope.state == State::hold)
+            envelope.counter = holdSamples;
     }
 
     // A quiet sample at the end of the hold starts the release, whose first step follows below.
-    if (magnitude < threshold && gain <= 1.0f && counter == 0 && state == State::hold)
+    if (magnitude < threshold && envelope.gain <= 1.0f && envelope.counter == 0 && envelope.state == State::hold)
     {
-        state = State::release;
-        counter = releaseSamples;
+        envelope.state = State::release;
+        envelope.counter = releaseSamples;
     }
 
-    switch (state)
+    switch (envelope.state)
     {
         case State::idle:
-            if (gain < 1.0f)
-                gain = 1.0f;
+            if (envelope.gain < 1.0f)
+                envelope.gain = 1.0f;
             break;
 
         case State::attack:
-            if (counter > 0 && gain > minGain)
+            if (envelope.counter > 0 && envelope.gain > minGain)
             {
-                gain = gain - attackStep;
-                --counter;
+                envelope.gain = envelope.gain - attackStep;
+                --envelope.counter;
             }
             else
             {
-                state = State::hold;
-                counter = holdSamples;
+                envelope.state = State::hold;
+                envelope.counter = holdSamples;
             }
             break;
 
         case State::hold:
-            if (counter > 0)
+            if (envelope.counter > 0)
             {
-                --counter;
+                --envelope.counter;
             }
             else
             {
-                state = State::release;
-                counter = releaseSamples;
+                envelope.state = State::release;
+                envelope.counter = releaseSamples;
             }
             break;
 
         case State::release:
-            if (counter > 0 && gain < 1.0f)
+            if (envelope.counter > 0 && envelope.gain < 1.0f)
             {
-                --counter;
-                gain = gain + releaseStep;
+                --envelope.counter;
+                envelope.gain = envelope.gain + releaseStep;
             }
             else
             {
-                state = State::idle;
+                envelope.state = State::idle;
             }
             break;
     }

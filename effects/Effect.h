@@ -28,7 +28,7 @@ public:
         else
         {
             applyEffect (in, out);
-            out = in * dryGain + out * dryWet;
+            out = getMix() (in, out);
         }
 
         lastOutput = out;
@@ -41,6 +41,25 @@ public:
     float getDryGain() const noexcept     { return dryGain; }
     bool isBypassed() const noexcept      { return bypass; }
     float getLastOutput() const noexcept  { return lastOutput; }
+
+protected:
+    // The unit's own dry/wet mix of its input and its processed value, as processFrame applies it.
+    // A copy, so a unit running over an array reads the shares once rather than at every sample.
+    struct Mix
+    {
+        float dryGain;
+        float dryWet;
+
+        float operator() (float in, float processed) const noexcept  { return in * dryGain + processed * dryWet; }
+
+        // What processFrame (s, s) leaves in s once the step has made `processed` of it: in and
+        // out are then one storage, so both terms see the processed value.
+        float inPlace (float processed) const noexcept  { return (*this) (processed, processed); }
+    };
+
+    Mix getMix() const noexcept  { return { dryGain, dryWet }; }
+
+    void setLastOutput (float output) noexcept  { lastOutput = output; }
 
 private:
     float dryWet = 0.0f;

@@ -3,21 +3,28 @@
 #include <cmath>
 
 Oscillator::Oscillator (float initialSampleRate, float initialFrequency, float initialAmplitude)
-    : sampleRate (initialSampleRate),
+    : amplitude (initialAmplitude),
+      sampleRate (initialSampleRate),
       frequency (initialFrequency),
-      amplitude (initialAmplitude)
+      phaseIncrement (initialFrequency / initialSampleRate)
 {
 }
 
 void Oscillator::setFrequency (float newFrequency)
 {
     if (newFrequency > 0.0f && newFrequency < sampleRate / 2.0f)
+    {
         frequency = newFrequency;
+        phaseIncrement = frequency / sampleRate;
+    }
 }
 
 void Oscillator::setSampleRate (float newSampleRate)
 {
     if (newSampleRate > 0.0f && std::isfinite (newSampleRate))
+    {
         sampleRate = newSampleRate;
+        phaseIncrement = frequency / sampleRate;
+    }
 }
 

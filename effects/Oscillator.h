@@ -27,16 +27,21 @@ protected:
     // Moves the phase on by one tick.
     void advancePhase() noexcept;
 
-    float sampleRate;
-    float frequency;
     float amplitude;
     float phase = 0.0f;
+
+private:
+    float sampleRate;
+    float frequency;
+
+    // frequency / sampleRate, worked out when either changes rather than at every tick.
+    float phaseIncrement;
 };
 
 // The per-sample step is defined here so the chain can inline it.
 inline void Oscillator::advancePhase() noexcept
 {
-    phase = phase + frequency / sampleRate;
+    phase = phase + phaseIncrement;
 
     // Keeping the phase below 1 keeps its full resolution: a phase that grew without bound would
     // gain less and less per tick and finally stop. Over the first cycle this is exactly the plain sum.

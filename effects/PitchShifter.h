@@ -31,12 +31,28 @@ public:
     // [0, bufferLength) after the advance restarts at exactly 0.
     void applyEffect (const float& in, float& out) override;
 
+    // The same as processFrame (in[n], out[n]) for n = 0 .. count - 1, sample for sample, for arrays
+    // that do not overlap; the read and write positions stay in registers for the whole run.
+    void process (const float* in, float* out, int count);
+
     float getPitch() const noexcept          { return pitch; }
     float getReadPosition() const noexcept   { return readPosition; }
     int getWriteIndex() const noexcept       { return writeIndex; }
     float getCrossfade() const noexcept      { return crossfade; }
 
 private:
+    // The state one sample moves on, copied out of the unit for the length of a run.
+    struct Taps
+    {
+        int writeIndex;
+        float readPosition;
+        float crossfade;
+    };
+
+    Taps getTaps() const noexcept          { return { writeIndex, readPosition, crossfade }; }
+    void setTaps (const Taps&) noexcept;
+    float shift (Taps&, float in) noexcept;
+
     // Held by value, so a copy owns a buffer of its own with the same contents.
     std::array<float, bufferLength> delayBuffer {};
     int writeIndex = 0;
@@ -49,16 +65,23 @@ private:
     float speed;
 };
 
-// The per-sample step is defined here so the chain can inline it.
-inline void PitchShifter::applyEffect (const float& in, float& out)
+// The per-sample steps are defined here so the chain can inline them.
+inline void PitchShifter::setTaps (const Taps& taps) noexcept
 {
-    delayBuffer[static_cast<std::size_t> (writeIndex)] = in;
+    writeIndex = taps.writeIndex;
+    readPosition = taps.readPosition;
+    crossfade = taps.crossfade;
+}
+
+inline float PitchShifter::shift (Taps& taps, float in) noexcept
+{
+    delayBuffer[static_cast<std::size_t> (taps.writeIndex)] = in;
 
     // The position lies in [0, bufferLength), so the first tap is 0 to bufferLength; a tap at
     // bufferLength reads slot 0.
     // Rounds halves away from zero. The position is never negative, and in double the half is added
     // exactly, so this is std::lround without the library call.
-    const int firstTap = static_cast<int> (static_cast<double> (readPosition) + 0.5);
+    const int firstTap = static_cast<int> (static_cast<double> (taps.readPosition) + 0.5);
     const int secondTap = firstTap < tapDistance ? firstTap + tapDistance : firstTap - tapDistance;
 
     const float a = delayBuffer[static_cast<std::size_t> (firstTap == bufferLength ? 0 : firstTap)];
@@ -68,30 +91,59 @@ inline void PitchShifter::applyEffect (const float& in, float& out)
     // buffer is outside its window. At speed 1 the taps never drift, and only an exact meeting
     // moves the weights.
     const bool drifting = speed != 1.0f;
-    const int firstDistance = writeIndex - firstTap;
-    const int secondDistance = writeIndex - secondTap;
+    const int firstDistance = taps.writeIndex - firstTap;
+    const int secondDistance = taps.writeIndex - secondTap;
 
     if (drifting && firstDistance >= 0 && firstDistance <= crossfadeWindow)
-        crossfade = static_cast<float> (firstDistance) / static_cast<float> (crossfadeWindow);
+        taps.crossfade = static_cast<float> (firstDistance) / static_cast<float> (crossfadeWindow);
     else if (firstDistance == 0)
-        crossfade = 0.0f;
+        taps.crossfade = 0.0f;
 
     if (drifting && secondDistance >= 0 && secondDistance <= crossfadeWindow)
-        crossfade = 1.0f - static_cast<float> (secondDistance) / static_cast<float> (crossfadeWindow);
+        taps.crossfade = 1.0f - static_cast<float> (secondDistance) / static_cast<float> (crossfadeWindow);
     else if (secondDistance == 0)
-        crossfade = 1.0f;
+        taps.crossfade = 1.0f;
 
-    const float y = a * crossfade + b * (1.0f - crossfade);
+    const float y = a * taps.crossfade + b * (1.0f - taps.crossfade);
 
-    readPosition = readPosition + speed;
+    taps.readPosition = taps.readPosition + speed;
 
-    if (++writeIndex == bufferLength)
-        writeIndex = 0;
+    if (++taps.writeIndex == bufferLength)
+        taps.writeIndex = 0;
 
     // The fraction beyond the end is dropped, not carried over. The same test catches positions
     // made non-finite by an out-of-range pitch.
-    if (! (readPosition >= 0.0f && readPosition < static_cast<float> (bufferLength)))
-        readPosition = 0.0f;
+    if (! (taps.readPosition >= 0.0f && taps.readPosition < static_cast<float> (bufferLength)))
+        taps.readPosition = 0.0f;
 
-    out = y;
+    return y;
+}
+
+inline void PitchShifter::applyEffect (const float& in, float& out)
+{
+    auto taps = getTaps();
+    out = shift (taps, in);
+    setTaps (taps);
+}
+
+inline void PitchShifter::process (const float* in, float* out, int count)
+{
+    if (isBypassed())
+    {
+        for (int n = 0; n < count; ++n)
+            processFrame (in[n], out[n]);
+        return;
+    }
+
+    const auto mix = getMix();
+    auto taps = getTaps();
+    for (int n = 0; n < count; ++n)
+    {
+        const float x = in[n];
+        out[n] = mix (x, shift (taps, x));
+    }
+    setTaps (taps);
+
+    if (count > 0)
+        setLastOutput (out[count - 1]);
 }

@@ -21,11 +21,18 @@ public:
 
     void applyEffect (const float& in, float& out) override;
 
+    // The same as processFrame (samples[n], samples[n]) for n = 0 .. count - 1, sample for sample.
+    // The oscillator's values depend only on its own phase, so they are worked out for a run of
+    // samples before the samples are scaled, and the sine calls need not wait on the signal.
+    void processInPlace (float* samples, int count);
+
     float getFrequency() const noexcept         { return frequency; }
     float getModDepth() const noexcept          { return modDepth; }
     const Sine& getOscillator() const noexcept  { return oscillator; }
 
 private:
+    static float gainFor (float oscillatorSample, float depth) noexcept;
+
     // Until the first setter call these hold the constructor's frequency and a depth of 0.5,
     // the depth the processor starts its tremolos with.
     float frequency;
@@ -35,11 +42,49 @@ private:
     Sine oscillator;
 };
 
-// The per-sample step is defined here so the chain can inline it.
+// The per-sample steps are defined here so the chain can inline them.
+inline float Tremolo::gainFor (float oscillatorSample, float depth) noexcept
+{
+    const float modulation = oscillatorSample * 0.5f + 0.5f;
+    return (1.0f - depth) + depth * modulation;
+}
+
 inline void Tremolo::applyEffect (const float& in, float& out)
 {
-    const float modulation = oscillator.getSample() * 0.5f + 0.5f;
-    const float gain = (1.0f - modDepth) + modDepth * modulation;
-    out = in * gain;
+    out = in * gainFor (oscillator.getSample(), modDepth);
     oscillator.tick();
+}
+
+inline void Tremolo::processInPlace (float* samples, int count)
+{
+    // A bypassed unit passes samples through and leaves its oscillator where it is.
+    if (isBypassed())
+    {
+        for (int n = 0; n < count; ++n)
+            processFrame (samples[n], samples[n]);
+        return;
+    }
+
+    const auto mix = getMix();
+    const float depth = modDepth;
+    constexpr int runLength = 64;
+    float oscillatorSamples[runLength];
+
+    for (int start = 0; start < count; start += runLength)
+    {
+        const int length = count - start < runLength ? count - start : runLength;
+        float* run = samples + start;
+
+        for (int n = 0; n < length; ++n)
+        {
+            oscillatorSamples[n] = oscillator.getSample();
+            oscillator.tick();
+        }
+
+        for (int n = 0; n < length; ++n)
+            run[n] = mix.inPlace (run[n] * gainFor (oscillatorSamples[n], depth));
+    }
+
+    if (count > 0)
+        setLastOutput (samples[count - 1]);
 }

@@ -134,13 +134,11 @@ void AudioPluginAudioProcessor::applyBlockSettings (int channel) noexcept
     tremolos[c].setModDepth (load (modDepthValue));
 }
 
-float AudioPluginAudioProcessor::saturate (float y, float normaliser) const noexcept
+float AudioPluginAudioProcessor::saturated (float y, float drive, float normalisedTanh) noexcept
 {
     // tanh(d·y) / tanh(d) tends to y as the drive d tends to 0; at exactly 0 (only while the LFO
     // sits at zero) that limit is the answer rather than 0 / 0.
-    if (saturationDrive == 0.0f)
-        return y;
-    return std::tanh (saturationDrive * y) / normaliser;
+    return drive == 0.0f ? y : normalisedTanh;
 }
 
 void AudioPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -160,32 +158,61 @@ void AudioPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         applyBlockSettings (channel);
 
     auto* const* samples = buffer.getArrayOfWritePointers();
+
+    for (int start = 0; start < numSamples; start += FrameSettings::capacity)
+    {
+        const auto count = juce::jmin (FrameSettings::capacity, numSamples - start);
+        FrameSettings frames;
+        advanceSaturationLfo (frames, count);
+
+        for (int channel = 0; channel < channels; ++channel)
+            processChannel (channel, samples[channel] + start, count, frames);
+    }
+}
+
+void AudioPluginAudioProcessor::advanceSaturationLfo (FrameSettings& frames, int count) noexcept
+{
     const auto& saturation = *saturationValue.load (std::memory_order_relaxed);
     const auto& dryWet = *dryWetValue.load (std::memory_order_relaxed);
 
-    // Frame by frame, so every channel of a frame shares the LFO value read before the frame's tick,
-    // and with it the saturation drive and its normaliser tanh(drive).
-    for (int n = 0; n < numSamples; ++n)
+    // Every channel of a frame shares the LFO value read before the frame's tick, and with it the
+    // saturation drive and its normaliser tanh(drive). Worked out for a run of frames first, so
+    // the calls of one frame need not wait for the previous frame's.
+    for (int n = 0; n < count; ++n)
     {
         saturationDrive = saturation.load (std::memory_order_relaxed) * std::abs (saturationLfo.getSample());
-        const auto normaliser = std::tanh (saturationDrive);
-        const auto mix = dryWet.load (std::memory_order_relaxed);
-
-        for (int channel = 0; channel < channels; ++channel)
-        {
-            const auto c = (size_t) channel;
-            const float x = samples[channel][n];
-            float y;
-            pitchShifters[c].processFrame (x, y);
-            bitCrushers[c].processFrame (y, y);
-            tremolos[c].processFrame (y, y);
-            compressors[c].processFrame (y, y);
-
-            samples[channel][n] = setDryWet (saturate (y, normaliser), x, mix);
-        }
-
+        frames.drive[n] = saturationDrive;
+        frames.normaliser[n] = std::tanh (saturationDrive);
+        frames.mix[n] = dryWet.load (std::memory_order_relaxed);
         saturationLfo.tick();
     }
+}
+
+void AudioPluginAudioProcessor::processChannel (int channel, float* samples, int count, const FrameSettings& frames) noexcept
+{
+    const auto c = (size_t) channel;
+
+    // Unit by unit over the run: each sample still passes the units in the chain's order and each
+    // unit sees its samples in order, so this is the frame-by-frame chain with its loops swapped.
+    // Each unit then keeps its state in registers over the run, and the loops without a
+    // dependence from sample to sample can work on several samples at once.
+    float wet[FrameSettings::capacity];
+    pitchShifters[c].process (samples, wet, count);
+    bitCrushers[c].processInPlace (wet, count);
+    tremolos[c].processInPlace (wet, count);
+    compressors[c].processInPlace (wet, count);
+
+    // The tanh calls on their own, then the quotients, then the choice and the mix: kept apart so
+    // the last two loops can work on several samples at once.
+    float shaped[FrameSettings::capacity];
+    for (int n = 0; n < count; ++n)
+        shaped[n] = std::tanh (frames.drive[n] * wet[n]);
+
+    for (int n = 0; n < count; ++n)
+        shaped[n] = shaped[n] / frames.normaliser[n];
+
+    for (int n = 0; n < count; ++n)
+        samples[n] = setDryWet (saturated (wet[n], frames.drive[n], shaped[n]), samples[n], frames.mix[n]);
 }
 
 //==================================================================================================

@@ -73,7 +73,20 @@ private:
     void fetchValueHandles();
     ValueHandle* handleSlotFor (int parameterIndex) noexcept;
     void applyBlockSettings (int channel) noexcept;
-    float saturate (float y, float normaliser) const noexcept;
+
+    // The shared per-frame values of a run of frames: the saturation drive, its normaliser and the mix.
+    struct FrameSettings
+    {
+        static constexpr int capacity = 128;
+        float drive[capacity];
+        float normaliser[capacity];
+        float mix[capacity];
+    };
+
+    void advanceSaturationLfo (FrameSettings&, int count) noexcept;
+    void processChannel (int channel, float* samples, int count, const FrameSettings&) noexcept;
+    // The saturation stage's value for y, given tanh(drive · y) / tanh(drive).
+    static float saturated (float y, float drive, float normalisedTanh) noexcept;
 
     ValueHandle detuneValue { nullptr };
     ValueHandle bitDepthValue { nullptr };

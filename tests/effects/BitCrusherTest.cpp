@@ -118,6 +118,28 @@ TEST (BitCrusher, InputsBeyondTheIntegerRangeSaturateAndNaNGivesZero)
     EXPECT_TRUE (std::isfinite (fullScale));
 }
 
+TEST (BitCrusher, TruncationAtTheEdgesOfTheIntegerRange)
+{
+    // What converting to a 32-bit integer and back gives, with the out-of-range ends saturated.
+    struct Case { float in, out; };
+    for (const auto& c : { Case { 2147483520.0f, 2147483520.0f },    // the largest float below 2^31
+                           Case { 2147483648.0f, 2147483648.0f },    // 2^31 saturates to INT32_MAX, 2^31 as a float
+                           Case { -2147483648.0f, -2147483648.0f },  // INT32_MIN itself
+                           Case { -2147483904.0f, -2147483648.0f },
+                           Case { -2147483520.0f, -2147483520.0f },
+                           Case { 4194305.5f, 4194305.0f },
+                           Case { -1.5f, -1.0f },
+                           Case { 0.99999994f, 0.0f },
+                           Case { -0.0f, 0.0f },
+                           Case { 1.0e-45f, 0.0f },
+                           Case { -notANumber, 0.0f } })
+    {
+        const float out = BitCrusherDetail::truncateThroughInt32 (c.in);
+        EXPECT_EQ (out, c.out) << "input " << c.in;
+        EXPECT_FALSE (std::signbit (out) && out == 0.0f) << "input " << c.in;
+    }
+}
+
 TEST (BitCrusher, UnusableDepthsSilenceTheUnit)
 {
     // Depth 0 gives an infinite step, negative depths a negative one, a huge depth a step of 0.
