@@ -102,8 +102,7 @@ inline void BitCrusher::processInPlace (float* samples, int count)
 {
     if (isBypassed())
     {
-        for (int n = 0; n < count; ++n)
-            processFrame (samples[n], samples[n]);
+        passRunThrough (samples, samples, count);
         return;
     }
 
@@ -122,6 +121,5 @@ inline void BitCrusher::processInPlace (float* samples, int count)
             samples[n] = silence;
     }
 
-    if (count > 0)
-        setLastOutput (samples[count - 1]);
+    endRun (samples, count);
 }

@@ -80,8 +80,7 @@ inline void DownwardCompressor::processInPlace (float* samples, int count)
 {
     if (isBypassed())
     {
-        for (int n = 0; n < count; ++n)
-            processFrame (samples[n], samples[n]);
+        passRunThrough (samples, samples, count);
         return;
     }
 
@@ -94,8 +93,7 @@ inline void DownwardCompressor::processInPlace (float* samples, int count)
     }
     setEnvelope (envelope);
 
-    if (count > 0)
-        setLastOutput (samples[count - 1]);
+    endRun (samples, count);
 }
 
 inline void DownwardCompressor::stepEnvelope (Envelope& envelope, float magnitude) const noexcept

@@ -59,7 +59,22 @@ protected:
 
     Mix getMix() const noexcept  { return { dryGain, dryWet }; }
 
-    void setLastOutput (float output) noexcept  { lastOutput = output; }
+    // What processFrame does over a run while the unit is bypassed: each sample passes unchanged.
+    // In and out may be the same array.
+    void passRunThrough (const float* in, float* out, int count) noexcept
+    {
+        if (in != out)
+            for (int n = 0; n < count; ++n)
+                out[n] = in[n];
+        endRun (out, count);
+    }
+
+    // Ends a run the unit has processed itself: its last output is the run's last sample.
+    void endRun (const float* out, int count) noexcept
+    {
+        if (count > 0)
+            lastOutput = out[count - 1];
+    }
 
 private:
     float dryWet = 0.0f;

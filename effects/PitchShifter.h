@@ -130,8 +130,7 @@ inline void PitchShifter::process (const float* in, float* out, int count)
 {
     if (isBypassed())
     {
-        for (int n = 0; n < count; ++n)
-            processFrame (in[n], out[n]);
+        passRunThrough (in, out, count);
         return;
     }
 
@@ -144,6 +143,5 @@ inline void PitchShifter::process (const float* in, float* out, int count)
     }
     setTaps (taps);
 
-    if (count > 0)
-        setLastOutput (out[count - 1]);
+    endRun (out, count);
 }

@@ -60,8 +60,7 @@ inline void Tremolo::processInPlace (float* samples, int count)
     // A bypassed unit passes samples through and leaves its oscillator where it is.
     if (isBypassed())
     {
-        for (int n = 0; n < count; ++n)
-            processFrame (samples[n], samples[n]);
+        passRunThrough (samples, samples, count);
         return;
     }
 
@@ -85,6 +84,5 @@ inline void Tremolo::processInPlace (float* samples, int count)
             run[n] = mix.inPlace (run[n] * gainFor (oscillatorSamples[n], depth));
     }
 
-    if (count > 0)
-        setLastOutput (samples[count - 1]);
+    endRun (samples, count);
 }
