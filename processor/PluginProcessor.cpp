@@ -159,6 +159,8 @@ void AudioPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 
     auto* const* samples = buffer.getArrayOfWritePointers();
 
+    // In runs of frames: the run's LFO values and the values every channel shares first, then each
+    // channel's samples of the run.
     for (int start = 0; start < numSamples; start += FrameSettings::capacity)
     {
         const auto count = juce::jmin (FrameSettings::capacity, numSamples - start);
