@@ -10,11 +10,12 @@
 #include <cstddef>
 #include <vector>
 
-// Nanoseconds per frame for each unit, driven the way the signal chain drives it: the pitch
-// shifter reads the input and writes separate storage, the other units work in place.
+// Nanoseconds per frame for each unit, driven the way the signal chain drives it: in runs of 128
+// samples, the pitch shifter reading the input and writing separate storage, the other units in place.
 namespace
 {
     constexpr int framesPerIteration = 4096;
+    constexpr int runLength = 128;
 
     std::vector<float> makeInput()
     {
@@ -24,8 +25,10 @@ namespace
         return input;
     }
 
-    // Runs a unit in place over a buffer that is refilled from the input on every iteration.
-    void processInPlace (benchmark::State& state, Effect& unit)
+    // Runs a unit over a buffer that is refilled from the input on every iteration; `run` processes
+    // one run of samples from `in` into `out`.
+    template <typename Run>
+    void processRuns (benchmark::State& state, Run&& run)
     {
         const auto input = makeInput();
         auto buffer = input;
@@ -36,14 +39,20 @@ namespace
             buffer = input;
             state.ResumeTiming();
 
-            for (auto& sample : buffer)
-                unit.processFrame (sample, sample);
+            for (int start = 0; start < framesPerIteration; start += runLength)
+                run (input.data() + start, buffer.data() + start, runLength);
 
             benchmark::DoNotOptimize (buffer.data());
             benchmark::ClobberMemory();
         }
 
         state.SetItemsProcessed (state.iterations() * framesPerIteration);
+    }
+
+    template <typename Unit>
+    void processInPlace (benchmark::State& state, Unit& unit)
+    {
+        processRuns (state, [&unit] (const float*, float* samples, int count) { unit.processInPlace (samples, count); });
     }
 }
 
@@ -75,19 +84,7 @@ static void BM_PitchShifter (benchmark::State& state)
 {
     PitchShifter shifter;
     shifter.setPitch (1.0f);
-    const auto input = makeInput();
-    std::vector<float> output (input.size());
-
-    for (auto _ : state)
-    {
-        for (std::size_t i = 0; i < input.size(); ++i)
-            shifter.processFrame (input[i], output[i]);
-
-        benchmark::DoNotOptimize (output.data());
-        benchmark::ClobberMemory();
-    }
-
-    state.SetItemsProcessed (state.iterations() * framesPerIteration);
+    processRuns (state, [&shifter] (const float* in, float* out, int count) { shifter.process (in, out, count); });
 }
 BENCHMARK (BM_PitchShifter);
 

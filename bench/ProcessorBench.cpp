@@ -146,7 +146,10 @@ namespace
             processSeconds += secondsFor ([&] { run.processBlock(); });
             floorSeconds += secondsFor ([&] { calls.frames (blockSize); });
         }
+        const auto frames = (double) state.iterations() * blockSize;
         state.counters["ratio"] = processSeconds / floorSeconds;
+        state.counters["process_ns"] = 1.0e9 * processSeconds / frames;
+        state.counters["floor_ns"] = 1.0e9 * floorSeconds / frames;
         state.SetItemsProcessed (state.iterations() * blockSize);
     }
 

@@ -28,3 +28,10 @@ void Oscillator::setSampleRate (float newSampleRate)
     }
 }
 
+
+void Oscillator::wrapPhase() noexcept
+{
+    // The floor only matters for an increment of a whole cycle or more, which setFrequency never
+    // allows; a phase made non-finite by a zero sample rate or an infinite frequency restarts at 0.
+    phase = std::isfinite (phase) ? phase - std::floor (phase) : 0.0f;
+}

@@ -31,6 +31,8 @@ protected:
     float phase = 0.0f;
 
 private:
+    void wrapPhase() noexcept;
+
     float sampleRate;
     float frequency;
 
@@ -45,8 +47,7 @@ inline void Oscillator::advancePhase() noexcept
 
     // Keeping the phase below 1 keeps its full resolution: a phase that grew without bound would
     // gain less and less per tick and finally stop. Over the first cycle this is exactly the plain sum.
-    // The floor only matters for an increment of a whole cycle or more, which setFrequency never
-    // allows; a phase made non-finite by a zero sample rate or an infinite frequency restarts at 0.
+    // The wrap is rare and kept out of line, so the common tick is an add and a test.
     if (! (phase < 1.0f))
-        phase = std::isfinite (phase) ? phase - std::floor (phase) : 0.0f;
+        wrapPhase();
 }

@@ -41,15 +41,17 @@ public:
     float getCrossfade() const noexcept      { return crossfade; }
 
 private:
-    // The state one sample moves on, copied out of the unit for the length of a run.
+    // The state one sample moves on, and the speed it moves at, copied out of the unit for the
+    // length of a run so they stay in registers.
     struct Taps
     {
         int writeIndex;
         float readPosition;
         float crossfade;
+        float speed;
     };
 
-    Taps getTaps() const noexcept          { return { writeIndex, readPosition, crossfade }; }
+    Taps getTaps() const noexcept          { return { writeIndex, readPosition, crossfade, speed }; }
     void setTaps (const Taps&) noexcept;
     float shift (Taps&, float in) noexcept;
 
@@ -90,7 +92,7 @@ inline float PitchShifter::shift (Taps& taps, float in) noexcept
     // Distances are plain differences, so a tap behind the write index only across the end of the
     // buffer is outside its window. At speed 1 the taps never drift, and only an exact meeting
     // moves the weights.
-    const bool drifting = speed != 1.0f;
+    const bool drifting = taps.speed != 1.0f;
     const int firstDistance = taps.writeIndex - firstTap;
     const int secondDistance = taps.writeIndex - secondTap;
 
@@ -106,7 +108,7 @@ inline float PitchShifter::shift (Taps& taps, float in) noexcept
 
     const float y = a * taps.crossfade + b * (1.0f - taps.crossfade);
 
-    taps.readPosition = taps.readPosition + speed;
+    taps.readPosition = taps.readPosition + taps.speed;
 
     if (++taps.writeIndex == bufferLength)
         taps.writeIndex = 0;

@@ -14,19 +14,55 @@ public:
     // Advances the phase by one sample period and computes the new value.
     void tick();
 
+    // The same as `values[n] = getSample(); tick();` for n = 0 .. count - 1. The phases of a run
+    // are worked out first and the sines after, so the sine calls follow one another with nothing
+    // but the phases between them.
+    void render (float* values, int count);
+
     // The current value; 0 before the first tick.
     float getSample() const noexcept  { return sample; }
 
 private:
+    float valueAt (float phaseNow) const noexcept;
+
     float sample = 0.0f;
 };
 
-// The per-sample step is defined here so the chain can inline it.
+// The per-sample steps are defined here so the chain can inline them.
+inline float Sine::valueAt (float phaseNow) const noexcept
+{
+    // The sine is taken in double precision; the constant is this literal, not the exact 2 pi.
+    const double twoPi = 6.28318530718;
+    return static_cast<float> (static_cast<double> (amplitude) * std::sin (twoPi * static_cast<double> (phaseNow)));
+}
+
 inline void Sine::tick()
 {
     advancePhase();
+    sample = valueAt (phase);
+}
 
-    // The sine is taken in double precision; the constant is this literal, not the exact 2 pi.
-    const double twoPi = 6.28318530718;
-    sample = static_cast<float> (static_cast<double> (amplitude) * std::sin (twoPi * static_cast<double> (phase)));
+inline void Sine::render (float* values, int count)
+{
+    constexpr int runLength = 64;
+    float phases[runLength];
+
+    for (int start = 0; start < count; start += runLength)
+    {
+        const int length = count - start < runLength ? count - start : runLength;
+
+        for (int n = 0; n < length; ++n)
+        {
+            advancePhase();
+            phases[n] = phase;
+        }
+
+        // Each value is the one read before its tick: the current sample, then the value after
+        // each tick but the last, which becomes the new current sample.
+        float* run = values + start;
+        run[0] = sample;
+        for (int n = 1; n < length; ++n)
+            run[n] = valueAt (phases[n - 1]);
+        sample = valueAt (phases[length - 1]);
+    }
 }

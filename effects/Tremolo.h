@@ -74,11 +74,7 @@ inline void Tremolo::processInPlace (float* samples, int count)
         const int length = count - start < runLength ? count - start : runLength;
         float* run = samples + start;
 
-        for (int n = 0; n < length; ++n)
-        {
-            oscillatorSamples[n] = oscillator.getSample();
-            oscillator.tick();
-        }
+        oscillator.render (oscillatorSamples, length);
 
         for (int n = 0; n < length; ++n)
             run[n] = mix.inPlace (run[n] * gainFor (oscillatorSamples[n], depth));

@@ -180,13 +180,15 @@ void AudioPluginAudioProcessor::advanceSaturationLfo (FrameSettings& frames, int
     // Every channel of a frame shares the LFO value read before the frame's tick, and with it the
     // saturation drive and its normaliser tanh(drive). Worked out for a run of frames first, so
     // the calls of one frame need not wait for the previous frame's.
+    float lfoValues[FrameSettings::capacity];
+    saturationLfo.render (lfoValues, count);
+
     for (int n = 0; n < count; ++n)
     {
-        saturationDrive = saturation.load (std::memory_order_relaxed) * std::abs (saturationLfo.getSample());
+        saturationDrive = saturation.load (std::memory_order_relaxed) * std::abs (lfoValues[n]);
         frames.drive[n] = saturationDrive;
         frames.normaliser[n] = std::tanh (saturationDrive);
         frames.mix[n] = dryWet.load (std::memory_order_relaxed);
-        saturationLfo.tick();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "effects/BitCrusher.h"
 #include "effects/DownwardCompressor.h"
 #include "effects/PitchShifter.h"
+#include "effects/Sine.h"
 #include "effects/Tremolo.h"
 
 #include <gtest/gtest.h>
@@ -175,4 +176,28 @@ TEST (RunProcessing, PitchShifterMatchesFrameByFrame)
             expectRunsMatchFrames (shifter, input, frames, runs);
             expectRunsMatchFrames (mixedAndBypassed (shifter, bypassed), input, frames, runs);
         }
+}
+
+TEST (RunProcessing, SineRenderMatchesReadThenTick)
+{
+    // Ordinary, fast enough to wrap every few ticks, and built at a rate of 0, whose phase is not finite.
+    const Sine oscillators[] { Sine (44100.0f, 4.0f, 1.0f), Sine (48000.0f, 11000.0f, 0.7f), Sine (0.0f, 5.0f, 1.0f) };
+    for (const auto& oscillator : oscillators)
+    {
+        Sine byTick (oscillator), byRun (oscillator);
+        for (const int length : runLengths)
+        {
+            std::vector<float> expected ((size_t) length), actual ((size_t) length);
+            for (auto& value : expected)
+            {
+                value = byTick.getSample();
+                byTick.tick();
+            }
+            byRun.render (actual.data(), length);
+            for (int n = 0; n < length; ++n)
+                ASSERT_EQ (bitsOf (actual[(size_t) n]), bitsOf (expected[(size_t) n])) << "sample " << n << " of " << length;
+            ASSERT_EQ (bitsOf (byRun.getPhase()), bitsOf (byTick.getPhase()));
+            ASSERT_EQ (bitsOf (byRun.getSample()), bitsOf (byTick.getSample()));
+        }
+    }
 }
