@@ -10,6 +10,9 @@ public:
     explicit Effect (float initialDryWet);
     virtual ~Effect() = default;
 
+    Effect (const Effect&) = default;
+    Effect& operator= (const Effect&) = default;
+
     // Hook for units that want to know about the playback settings; none needs it yet.
     virtual void prepare (float);
 
