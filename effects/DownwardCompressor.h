@@ -113,7 +113,8 @@ inline void DownwardCompressor::stepEnvelope (Envelope& envelope, float magnitud
     }
 
     // A quiet sample at the end of the hold starts the release, whose first step follows below.
-    if (magnitude < threshold && envelope.gain <= 1.0f && envelope.counter == 0 && envelope.state == State::hold)
+    // (The rarely true tests come first, so most samples stop at the first.)
+    if (envelope.counter == 0 && envelope.state == State::hold && magnitude < threshold && envelope.gain <= 1.0f)
     {
         envelope.state = State::release;
         envelope.counter = releaseSamples;

@@ -91,20 +91,27 @@ inline float PitchShifter::shift (Taps& taps, float in) noexcept
 
     // Distances are plain differences, so a tap behind the write index only across the end of the
     // buffer is outside its window. At speed 1 the taps never drift, and only an exact meeting
-    // moves the weights.
-    const bool drifting = taps.speed != 1.0f;
+    // moves the weights (a meeting lies inside the window, so while drifting the window test covers
+    // it). The speed is fixed for a run, so the compiler can split a run's loop on it.
     const int firstDistance = taps.writeIndex - firstTap;
     const int secondDistance = taps.writeIndex - secondTap;
 
-    if (drifting && firstDistance >= 0 && firstDistance <= crossfadeWindow)
-        taps.crossfade = static_cast<float> (firstDistance) / static_cast<float> (crossfadeWindow);
-    else if (firstDistance == 0)
-        taps.crossfade = 0.0f;
+    if (taps.speed != 1.0f)
+    {
+        if (firstDistance >= 0 && firstDistance <= crossfadeWindow)
+            taps.crossfade = static_cast<float> (firstDistance) / static_cast<float> (crossfadeWindow);
 
-    if (drifting && secondDistance >= 0 && secondDistance <= crossfadeWindow)
-        taps.crossfade = 1.0f - static_cast<float> (secondDistance) / static_cast<float> (crossfadeWindow);
-    else if (secondDistance == 0)
-        taps.crossfade = 1.0f;
+        if (secondDistance >= 0 && secondDistance <= crossfadeWindow)
+            taps.crossfade = 1.0f - static_cast<float> (secondDistance) / static_cast<float> (crossfadeWindow);
+    }
+    else
+    {
+        if (firstDistance == 0)
+            taps.crossfade = 0.0f;
+
+        if (secondDistance == 0)
+            taps.crossfade = 1.0f;
+    }
 
     const float y = a * taps.crossfade + b * (1.0f - taps.crossfade);
 
