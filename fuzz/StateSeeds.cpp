@@ -4,33 +4,17 @@
 // when the state's format changes.
 
 #include "processor/PluginProcessor.h"
+#include "support/StateFrame.h"
 
 #include <juce_events/juce_events.h>
 
 #include <iostream>
 #include <string>
 
+using testing_support::stateFrame;
+
 namespace
 {
-    constexpr juce::uint32 magicXmlNumber = 0x21324356;
-
-    juce::MemoryBlock frame (const std::string& xml, juce::uint32 statedLength)
-    {
-        juce::MemoryBlock blob;
-        juce::MemoryOutputStream out (blob, false);
-        out.writeInt ((int) magicXmlNumber);
-        out.writeInt ((int) statedLength);
-        out.write (xml.data(), xml.size());
-        out.writeByte (0);
-        out.flush();
-        return blob;
-    }
-
-    juce::MemoryBlock frame (const std::string& xml)
-    {
-        return frame (xml, (juce::uint32) xml.size());
-    }
-
     juce::MemoryBlock stateOf (AudioPluginAudioProcessor& processor)
     {
         juce::MemoryBlock blob;
@@ -91,25 +75,25 @@ int main (int argc, char** argv)
         static_cast<char*> (wrongMagic.getData())[0] = 0x57;
         seeds.push_back ({ "wrong-magic", wrongMagic });
     }
-    seeds.push_back ({ "length-zero", frame ("<Parameters/>", 0u) });
-    seeds.push_back ({ "length-negative", frame ("<Parameters/>", 0x80000000u) });
-    seeds.push_back ({ "length-too-long", frame ("<Parameters><PARAM id=\"dryWetKnob\" value=\"0", 100000u) });
-    seeds.push_back ({ "not-xml", frame ("this is not xml at all") });
-    seeds.push_back ({ "other-root", frame ("<Settings><PARAM id=\"dryWetKnob\" value=\"0.1\"/></Settings>") });
-    seeds.push_back ({ "partial-odd-values", frame ("<PARAMETERS><PARAM id=\"dryWetKnob\" value=\"nan\"/>"
+    seeds.push_back ({ "length-zero", stateFrame ("<Parameters/>", 0u) });
+    seeds.push_back ({ "length-negative", stateFrame ("<Parameters/>", 0x80000000u) });
+    seeds.push_back ({ "length-too-long", stateFrame ("<Parameters><PARAM id=\"dryWetKnob\" value=\"0", 100000u) });
+    seeds.push_back ({ "not-xml", stateFrame ("this is not xml at all") });
+    seeds.push_back ({ "other-root", stateFrame ("<Settings><PARAM id=\"dryWetKnob\" value=\"0.1\"/></Settings>") });
+    seeds.push_back ({ "partial-odd-values", stateFrame ("<PARAMETERS><PARAM id=\"dryWetKnob\" value=\"nan\"/>"
                                                     "<PARAM id=\"detuneKnob\" value=\"-1e300\"/>"
                                                     "<PARAM id=\"bitDepthKnob\" value=\"inf\"/>"
                                                     "<PARAM id=\"modFreqKnob\"/></PARAMETERS>") });
-    seeds.push_back ({ "markup-around", frame ("<?xml version=\"1.0\"?><!-- saved by a host --><Parameters>"
+    seeds.push_back ({ "markup-around", stateFrame ("<?xml version=\"1.0\"?><!-- saved by a host --><Parameters>"
                                                "<PARAM id=\"dryWetKnob\" value=\"0.35\" note=\"a &gt; b &#x41; &amp;\"/>"
                                                "<![CDATA[ <PARAM id=\"x\"/> ]]></Parameters>") });
-    seeds.push_back ({ "doctype-entities", frame ("<?xml version=\"1.0\"?>\n<!DOCTYPE Parameters [\n"
+    seeds.push_back ({ "doctype-entities", stateFrame ("<?xml version=\"1.0\"?>\n<!DOCTYPE Parameters [\n"
                                                   "<!ENTITY a0 \"AAAAAAAAAA\">\n"
                                                   "<!ENTITY a1 \"&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;\">\n]>\n"
                                                   "<Parameters><PARAM id=\"dryWetKnob\" value=\"0.9\" note=\"&a1;\"/></Parameters>") });
-    seeds.push_back ({ "doctype-lowercase", frame ("<!doctype Parameters><Parameters><PARAM id=\"dryWetKnob\" value=\"0.9\"/></Parameters>") });
-    seeds.push_back ({ "nesting-at-limit", frame (nested (16)) });
-    seeds.push_back ({ "nesting-past-limit", frame (nested (17)) });
+    seeds.push_back ({ "doctype-lowercase", stateFrame ("<!doctype Parameters><Parameters><PARAM id=\"dryWetKnob\" value=\"0.9\"/></Parameters>") });
+    seeds.push_back ({ "nesting-at-limit", stateFrame (nested (16)) });
+    seeds.push_back ({ "nesting-past-limit", stateFrame (nested (17)) });
 
     for (const auto& [name, blob] : seeds)
         if (! directory.getChildFile (name).replaceWithData (blob.getData(), blob.getSize()))

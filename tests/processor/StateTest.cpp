@@ -1,4 +1,5 @@
 #include "support/ProcessorHelpers.h"
+#include "support/StateFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,6 @@ namespace
         for (const auto* id : ids)
             values.push_back (parameterValue (p, id));
         return values;
-    }
-
-    juce::MemoryBlock frame (const std::string& xml, std::optional<juce::uint32> statedLength = {})
-    {
-        juce::MemoryBlock blob;
-        juce::MemoryOutputStream out (blob, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) statedLength.value_or ((juce::uint32) xml.size()));
-        out.write (xml.data(), xml.size());
-        out.writeByte (0);
-        out.flush();
-        return blob;
     }
 
     void restore (AudioPluginAudioProcessor& p, const juce::MemoryBlock& blob)
@@ -104,11 +93,11 @@ TEST (State, MalformedBlobsChangeNothing)
         static_cast<char*> (wrongMagic.getData())[0] = 0x57;
         cases.push_back ({ "wrong magic", wrongMagic });
     }
-    cases.push_back ({ "length zero", frame ("<Parameters/>", 0u) });
-    cases.push_back ({ "negative length", frame ("<Parameters/>", 0x80000000u) });
-    cases.push_back ({ "long length over text that is cut short", frame ("<Parameters><PARAM id=\"dryWetKnob\" value=\"0", 100000u) });
-    cases.push_back ({ "not xml", frame ("this is not xml at all") });
-    cases.push_back ({ "other root", frame ("<Settings><PARAM id=\"dryWetKnob\" value=\"0.1\"/></Settings>") });
+    cases.push_back ({ "length zero", stateFrame ("<Parameters/>", 0u) });
+    cases.push_back ({ "negative length", stateFrame ("<Parameters/>", 0x80000000u) });
+    cases.push_back ({ "long length over text that is cut short", stateFrame ("<Parameters><PARAM id=\"dryWetKnob\" value=\"0", 100000u) });
+    cases.push_back ({ "not xml", stateFrame ("this is not xml at all") });
+    cases.push_back ({ "other root", stateFrame ("<Settings><PARAM id=\"dryWetKnob\" value=\"0.1\"/></Settings>") });
     cases.push_back ({ "truncated", juce::MemoryBlock (valid.getData(), valid.getSize() / 2) });
 
     for (const auto& [name, blob] : cases)
@@ -130,7 +119,7 @@ TEST (State, MalformedBlobsChangeNothing)
 TEST (State, LengthFieldBeyondTheDataReadsWhatIsThere)
 {
     AudioPluginAudioProcessor target;
-    restore (target, frame ("<Parameters><PARAM id=\"dryWetKnob\" value=\"0.2\"/></Parameters>", 5000u));
+    restore (target, stateFrame ("<Parameters><PARAM id=\"dryWetKnob\" value=\"0.2\"/></Parameters>", 5000u));
     EXPECT_FLOAT_EQ (parameterValue (target, "dryWetKnob"), 0.2f);
 }
 
@@ -154,7 +143,7 @@ TEST (State, PartialStatesSetOnlyTheParametersTheyName)
         moveAwayFromDefaults (target);
         auto expected = allValues (target);
         expected[5] = c.expectedDryWet;
-        restore (target, frame (c.xml));
+        restore (target, stateFrame (c.xml));
         const auto actual = allValues (target);
         for (size_t i = 0; i < 6; ++i)
             EXPECT_FLOAT_EQ (actual[i], expected[i]) << c.name << ": " << ids[i];
@@ -165,7 +154,7 @@ TEST (State, NanDetuneNeverReachesTheAudio)
 {
     AudioPluginAudioProcessor processor;
     processor.prepareToPlay (44100.0, 256);
-    restore (processor, frame ("<Parameters><PARAM id=\"detuneKnob\" value=\"nan\"/></Parameters>"));
+    restore (processor, stateFrame ("<Parameters><PARAM id=\"detuneKnob\" value=\"nan\"/></Parameters>"));
     EXPECT_EQ (parameterValue (processor, "detuneKnob"), 0.0f);
 
     juce::AudioBuffer<float> buffer (2, 256);
@@ -219,11 +208,11 @@ TEST (State, EntityExpansionIsRefusedWithoutHanging)
     AudioPluginAudioProcessor target;
     moveAwayFromDefaults (target);
     const auto before = allValues (target);
-    ASSERT_TRUE (restoreFinishesOnSmallStack (target, frame (xml)));
+    ASSERT_TRUE (restoreFinishesOnSmallStack (target, stateFrame (xml)));
     EXPECT_EQ (allValues (target), before);
 
     // The declaration alone is enough to refuse the blob, whatever its letter case.
-    restore (target, frame ("<!doctype Parameters><Parameters><PARAM id=\"dryWetKnob\" value=\"0.9\"/></Parameters>"));
+    restore (target, stateFrame ("<!doctype Parameters><Parameters><PARAM id=\"dryWetKnob\" value=\"0.9\"/></Parameters>"));
     EXPECT_EQ (allValues (target), before);
 }
 
@@ -239,14 +228,14 @@ TEST (State, DeepNestingIsRefusedWithoutExhaustingTheStack)
     AudioPluginAudioProcessor target;
     moveAwayFromDefaults (target);
     const auto before = allValues (target);
-    ASSERT_TRUE (restoreFinishesOnSmallStack (target, frame (xml)));
+    ASSERT_TRUE (restoreFinishesOnSmallStack (target, stateFrame (xml)));
     EXPECT_EQ (allValues (target), before);
 }
 
 TEST (State, OrdinaryMarkupAroundTheParametersIsStillRead)
 {
     AudioPluginAudioProcessor target;
-    restore (target, frame ("<?xml version=\"1.0\"?><!-- saved by a host --><Parameters>"
+    restore (target, stateFrame ("<?xml version=\"1.0\"?><!-- saved by a host --><Parameters>"
                             "<PARAM id=\"dryWetKnob\" value=\"0.35\" note=\"a &gt; b / c\"/></Parameters>"));
     EXPECT_FLOAT_EQ (parameterValue (target, "dryWetKnob"), 0.35f);
 }
@@ -282,7 +271,7 @@ TEST (State, RandomizedBlobsNeverCrashOrLeaveAParameterOutOfRange)
                 std::string xml (bytes + 8, valid.getSize() - 9);
                 for (int k = 0, edits = 1 + random.nextInt (6); k < edits; ++k)
                     xml.insert ((size_t) random.nextInt ((int) xml.size() + 1), tokens[(size_t) random.nextInt ((int) tokens.size())]);
-                blob = frame (xml);
+                blob = stateFrame (xml);
                 break;
             }
             default: // random bytes behind a valid header
@@ -290,7 +279,7 @@ TEST (State, RandomizedBlobsNeverCrashOrLeaveAParameterOutOfRange)
                 std::string junk;
                 for (int k = 0, n = random.nextInt (200); k < n; ++k)
                     junk += (char) random.nextInt (256);
-                blob = frame (junk);
+                blob = stateFrame (junk);
                 break;
             }
         }
