@@ -36,8 +36,6 @@ public:
     float getQuantizationStep() const noexcept  { return quantizationStep; }
 
 private:
-    float crush (float in) const noexcept;
-
     float bitDepth;
     float quantizationStep = 0.0f;
 };
@@ -46,8 +44,7 @@ private:
 namespace BitCrusherDetail
 {
     // (float) of the 32-bit integer that truncating toward zero gives, with a defined answer where
-    // a plain conversion would be undefined: NaN gives 0, values beyond the range saturate. Written
-    // as selects around a conversion of an in-range value, so that it vectorises.
+    // a plain conversion would be undefined: NaN gives 0, values beyond the range saturate.
     inline float truncateThroughInt32 (float value) noexcept
     {
         constexpr float limit = 2147483648.0f; // 2^31, exact in a float
@@ -72,10 +69,7 @@ namespace BitCrusherDetail
         // lead the compiler to convert only on the in-range path, and so to branch.
         return truncated + saturated;
     }
-}
 
-namespace BitCrusherDetail
-{
     // Depth 0 gives an infinite step and negative depths a negative one; neither is a usable grid.
     inline bool isUsableStep (float step) noexcept
     {
@@ -88,14 +82,9 @@ namespace BitCrusherDetail
     }
 }
 
-inline float BitCrusher::crush (float in) const noexcept
-{
-    return BitCrusherDetail::isUsableStep (quantizationStep) ? BitCrusherDetail::crush (in, quantizationStep) : 0.0f;
-}
-
 inline void BitCrusher::applyEffect (const float& in, float& out)
 {
-    out = crush (in);
+    out = BitCrusherDetail::isUsableStep (quantizationStep) ? BitCrusherDetail::crush (in, quantizationStep) : 0.0f;
 }
 
 inline void BitCrusher::processInPlace (float* samples, int count)
