@@ -5,6 +5,9 @@
 # The system's apt configuration is never touched: a private one under the cache names trixie's
 # source index, and apt's own apt-helper downloads and checks the tarball.
 #
+# The project's patches in patches/juce are then applied, in name order. The tree records which
+# patches it carries (by their SHA256), so a changed or added patch gives a freshly unpacked tree.
+#
 # Environment:
 #   ZINTRA_CACHE   where to keep the tree (default ~/.cache/zintra)
 #   DEBIAN_MIRROR  archive address (default: the one the system's apt sources use for this release)
@@ -17,7 +20,9 @@ ORIG_SHA256=4126ec8066866a1ccbc9cdd2beac712fd51e55ac7f24d8fdc45077b187a358ef
 
 cache=${ZINTRA_CACHE:-$HOME/.cache/zintra}
 tree=$cache/JUCE-8.0.6
-if [ -f "$tree/CMakeLists.txt" ] && [ -f "$tree/.zintra-unpacked" ]; then echo "$tree"; exit 0; fi
+patches=("$(cd "$(dirname "$0")/.." && pwd)"/patches/juce/*.patch)
+marker=$tree/.zintra-patches-$(cat "${patches[@]}" | sha256sum | cut -c1-16)
+if [ -f "$tree/CMakeLists.txt" ] && [ -f "$marker" ]; then echo "$tree"; exit 0; fi
 mkdir -p "$cache"
 
 # shellcheck source=lib/trixie-sources.sh
@@ -37,5 +42,8 @@ rm -rf "$aptdir"
 
 rm -rf "$tree"
 tar -xf "$tarball" -C "$cache"
-touch "$tree/.zintra-unpacked"
+for p in "${patches[@]}"; do
+  patch -d "$tree" -p1 --forward --quiet <"$p" || { echo "fetch-juce: $(basename "$p") does not apply" >&2; exit 2; }
+done
+touch "$marker"
 echo "$tree"
