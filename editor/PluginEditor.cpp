@@ -51,7 +51,9 @@ AudioPluginAudioProcessorEditor::~AudioPluginAudioProcessorEditor()
 }
 
 // The slider is never shown: the attachment gives it the parameter's range and value, and the pad
-// hears of every change both as a listener and through onValueChange.
+// hears of every change both as a listener and through onValueChange. A drag on the pad opens and
+// closes the slider's gesture through onDragStart and onDragEnd, which the host sees as the
+// parameter's change gesture (the attachment only opens one for the slider's own mouse drags).
 void AudioPluginAudioProcessorEditor::setUpSlider (juce::Slider& slider, const char* parameterId,
                                                    std::unique_ptr<SliderAttachment>& attachment)
 {
@@ -59,6 +61,12 @@ void AudioPluginAudioProcessorEditor::setUpSlider (juce::Slider& slider, const c
     slider.setTextBoxStyle (juce::Slider::TextBoxLeft, true, 50, 20);
     attachment = std::make_unique<SliderAttachment> (valueTreeState, parameterId, slider);
     slider.onValueChange = [this, &slider] { xyPad.sliderValueChanged (&slider); };
+
+    if (auto* parameter = valueTreeState.getParameter (parameterId))
+    {
+        slider.onDragStart = [parameter] { parameter->beginChangeGesture(); };
+        slider.onDragEnd = [parameter] { parameter->endChangeGesture(); };
+    }
 }
 
 void AudioPluginAudioProcessorEditor::paint (juce::Graphics& g)

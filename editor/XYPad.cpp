@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace Gui
 {
@@ -45,6 +46,9 @@ namespace Gui
     void XYPad::Thumb::mouseDown (const juce::MouseEvent& e)
     {
         dragger.startDraggingComponent (this, e);
+
+        if (pressCallback)
+            pressCallback();
     }
 
     void XYPad::Thumb::mouseDrag (const juce::MouseEvent& e)
@@ -61,6 +65,18 @@ namespace Gui
         g.fillEllipse (getLocalBounds().toFloat());
     }
 
+    void XYPad::Thumb::mouseUp (const juce::MouseEvent&)
+    {
+        if (releaseCallback)
+            releaseCallback();
+    }
+
+    void XYPad::Thumb::mouseExit (const juce::MouseEvent&)
+    {
+        if (exitCallback)
+            exitCallback();
+    }
+
     //==============================================================================
     XYPad::XYPad()
     {
@@ -68,9 +84,26 @@ namespace Gui
         addAndMakeVisible (thumb2);
         addAndMakeVisible (thumb3);
 
-        thumb1.moveCallback = [this] (juce::Point<double> topLeft) { setSlidersFromThumb (0, topLeft); };
-        thumb2.moveCallback = [this] (juce::Point<double> topLeft) { setSlidersFromThumb (1, topLeft); };
-        thumb3.moveCallback = [this] (juce::Point<double> topLeft) { setSlidersFromThumb (2, topLeft); };
+        for (int thumbIndex = 0; thumbIndex < 3; ++thumbIndex)
+        {
+            auto& t = thumb (thumbIndex);
+            t.moveCallback = [this, thumbIndex] (juce::Point<double> topLeft) { setSlidersFromThumb (thumbIndex, topLeft); };
+            t.pressCallback = [this, thumbIndex] { beginDragGestures (thumbIndex); };
+            t.releaseCallback = [this, thumbIndex]
+            {
+                endDragGestures (thumbIndex);
+                followSlidersUnlessFrozen();
+            };
+            t.exitCallback = [this] { followSlidersUnlessFrozen(); };
+        }
+    }
+
+    // Whoever deregisters every slider first, as the owner must, leaves nothing open here; a
+    // slider still registered is still alive, so its gesture can be closed.
+    XYPad::~XYPad()
+    {
+        while (! openGestures.empty())
+            closeGesturesOf (openGestures.front().slider);
     }
 
     std::vector<juce::Slider*>& XYPad::slidersOn (Axis axis)
@@ -110,6 +143,7 @@ namespace Gui
             return;
 
         slider->removeListener (this);
+        closeGesturesOf (slider);
 
         const std::lock_guard<std::mutex> lock (slidersMutex);
 
@@ -159,7 +193,7 @@ namespace Gui
     // not jump away, and a dragged one follows only the mouse and not the echo of its own values.
     void XYPad::sliderValueChanged (juce::Slider* slider)
     {
-        if (isPointerOnThumb (thumb1) || isPointerOnThumb (thumb2) || isPointerOnThumb (thumb3))
+        if (isAnyThumbUnderPointer())
             return;
 
         const auto bounds = getLocalBounds().toDouble();
@@ -186,6 +220,20 @@ namespace Gui
         repaint();
     }
 
+    bool XYPad::isAnyThumbUnderPointer() const
+    {
+        return isPointerOnThumb (thumb1) || isPointerOnThumb (thumb2) || isPointerOnThumb (thumb3);
+    }
+
+    void XYPad::followFirstSliders (int thumbIndex)
+    {
+        if (const auto& horizontal = slidersOn (static_cast<Axis> (thumbIndex)); ! horizontal.empty())
+            sliderValueChanged (horizontal.front());
+
+        if (const auto& vertical = slidersOn (static_cast<Axis> (thumbIndex + 3)); ! vertical.empty())
+            sliderValueChanged (vertical.front());
+    }
+
     // Each thumb starts centred, then goes where the first slider on each of its axes puts it.
     void XYPad::resized()
     {
@@ -193,13 +241,102 @@ namespace Gui
         {
             thumb (thumbIndex).setBounds ((getWidth() - thumbSize) / 2, (getHeight() - thumbSize) / 2,
                                           thumbSize, thumbSize);
-
-            if (const auto& horizontal = slidersOn (static_cast<Axis> (thumbIndex)); ! horizontal.empty())
-                sliderValueChanged (horizontal.front());
-
-            if (const auto& vertical = slidersOn (static_cast<Axis> (thumbIndex + 3)); ! vertical.empty())
-                sliderValueChanged (vertical.front());
+            followFirstSliders (thumbIndex);
         }
+    }
+
+    // The changes that came while the pointer froze the thumbs moved none of them; once the last
+    // hover or drag ends, every thumb goes where its sliders' values put it now.
+    void XYPad::followSlidersUnlessFrozen()
+    {
+        if (isAnyThumbUnderPointer())
+            return;
+
+        for (int thumbIndex = 0; thumbIndex < 3; ++thumbIndex)
+            followFirstSliders (thumbIndex);
+    }
+
+    //==============================================================================
+    void XYPad::beginDragGestures (int thumbIndex)
+    {
+        auto& sliders = slidersInDrag[(size_t) thumbIndex];
+
+        // A second button going down during a drag starts no second gesture.
+        if (! sliders.empty())
+            return;
+
+        for (auto axis : { static_cast<Axis> (thumbIndex), static_cast<Axis> (thumbIndex + 3) })
+            for (auto* slider : slidersOn (axis))
+                if (! isListed (sliders, slider))
+                    sliders.push_back (slider);
+
+        for (auto* slider : sliders)
+            holdGesture (slider);
+    }
+
+    // The values of the drag's last steps reach the sliders' listeners asynchronously, so the
+    // gestures close one message later: messages are delivered in the order they were posted,
+    // and this one is posted after every notification the drag triggered.
+    void XYPad::endDragGestures (int thumbIndex)
+    {
+        auto sliders = std::exchange (slidersInDrag[(size_t) thumbIndex], {});
+
+        if (sliders.empty())
+            return;
+
+        juce::MessageManager::callAsync ([pad = juce::Component::SafePointer<XYPad> (this), sliders]
+        {
+            if (pad != nullptr)
+                for (auto* slider : sliders)
+                    pad->releaseGesture (slider);
+        });
+    }
+
+    void XYPad::holdGesture (juce::Slider* slider)
+    {
+        for (auto& gesture : openGestures)
+        {
+            if (gesture.slider == slider)
+            {
+                ++gesture.holders;
+                return;
+            }
+        }
+
+        openGestures.push_back ({ slider, 1 });
+
+        if (slider->onDragStart)
+            slider->onDragStart();
+    }
+
+    void XYPad::releaseGesture (juce::Slider* slider)
+    {
+        const auto gesture = std::find_if (openGestures.begin(), openGestures.end(),
+                                           [slider] (const OpenGesture& g) { return g.slider == slider; });
+
+        // Already closed, by deregistering the slider.
+        if (gesture == openGestures.end())
+            return;
+
+        if (--gesture->holders == 0)
+            closeGesturesOf (slider);
+    }
+
+    void XYPad::closeGesturesOf (juce::Slider* slider)
+    {
+        for (auto& sliders : slidersInDrag)
+            sliders.erase (std::remove (sliders.begin(), sliders.end(), slider), sliders.end());
+
+        const auto gesture = std::find_if (openGestures.begin(), openGestures.end(),
+                                           [slider] (const OpenGesture& g) { return g.slider == slider; });
+
+        if (gesture == openGestures.end())
+            return;
+
+        openGestures.erase (gesture);
+
+        if (slider->onDragEnd)
+            slider->onDragEnd();
     }
 
     void XYPad::paint (juce::Graphics&) {}

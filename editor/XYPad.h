@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -27,9 +28,17 @@ namespace Gui
             void mouseDown (const juce::MouseEvent& e) override;
             void mouseDrag (const juce::MouseEvent& e) override;
             void paint (juce::Graphics& g) override;
+            void mouseUp (const juce::MouseEvent& e) override;
+            void mouseExit (const juce::MouseEvent& e) override;
 
             // Called after every drag step with the thumb's top-left corner in the pad's coordinates.
             std::function<void (juce::Point<double>)> moveCallback;
+
+            // Called when a mouse button goes down on the thumb, when it comes up again, and when
+            // the pointer leaves the thumb.
+            std::function<void()> pressCallback;
+            std::function<void()> releaseCallback;
+            std::function<void()> exitCallback;
 
         private:
             juce::Colour colour;
@@ -40,6 +49,7 @@ namespace Gui
         };
 
         XYPad();
+        ~XYPad() override;
 
         void registerSlider (juce::Slider* slider, Axis axis);
         void deregisterSlider (juce::Slider* slider);
@@ -54,6 +64,19 @@ namespace Gui
         std::vector<juce::Slider*>& slidersOn (Axis axis);
         Thumb& thumb (int thumbIndex);
         void setSlidersFromThumb (int thumbIndex, juce::Point<double> topLeft);
+        void followFirstSliders (int thumbIndex);
+        void followSlidersUnlessFrozen();
+        bool isAnyThumbUnderPointer() const;
+
+        // Change gestures. A press on a thumb opens one on each distinct slider of the thumb's two
+        // axes; the release closes them once the values the drag set have gone out (see
+        // endDragGestures). A slider's gesture is opened and closed through its onDragStart and
+        // onDragEnd, as its own drag would; one reached by two drags at once gets a single one.
+        void beginDragGestures (int thumbIndex);
+        void endDragGestures (int thumbIndex);
+        void holdGesture (juce::Slider* slider);
+        void releaseGesture (juce::Slider* slider);
+        void closeGesturesOf (juce::Slider* slider);
 
         std::vector<juce::Slider*> x1Sliders;
         std::vector<juce::Slider*> x2Sliders;
@@ -69,6 +92,15 @@ namespace Gui
         // Guards the six lists while they change and while a thumb walks them. Every user runs on
         // the message thread, so the readers in sliderValueChanged and resized go without it.
         std::mutex slidersMutex;
+
+        struct OpenGesture
+        {
+            juce::Slider* slider;
+            int holders;
+        };
+
+        std::vector<OpenGesture> openGestures;
+        std::array<std::vector<juce::Slider*>, 3> slidersInDrag;
 
     public:
         // Says whether the pointer hovers over a thumb or drags it; while it does, slider changes move

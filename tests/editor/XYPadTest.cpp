@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using Axis = Gui::XYPad::Axis;
 using testing_support::deliverAsyncMessages;
 using testing_support::dragThumbTo;
@@ -115,6 +119,9 @@ TEST_F (XYPadTest, ClickWithoutMovementChangesNoSlider)
     layOut();
     pad.registerSlider (&a, Axis::X1);
     pad.registerSlider (&b, Axis::Y1);
+
+    // After a click the pointer still rests on the thumb, which keeps the thumbs where they are.
+    pad.isPointerOnThumb = [this] (const juce::Component& t) { return &t == &thumb (1); };
 
     const juce::Point<float> grab (3.0f, 30.0f);
     thumb (1).mouseDown (testing_support::mouseEventOn (thumb (1), grab, grab, false));
@@ -329,4 +336,144 @@ TEST_F (XYPadTest, SliderWithoutSpanLeavesItsThumbAlone)
     dragThumbTo (thumb (2), { 62, 0 });
     EXPECT_EQ (fixed.getValue(), 5.0);
     pad.deregisterSlider (&fixed);
+}
+
+namespace
+{
+    // Writes what the pad does to its sliders into one log, in order: "+a" and "-a" for a gesture
+    // opened and closed on slider a, "a" for a value change that reached its listeners.
+    struct GestureLog
+    {
+        void watch (juce::Slider& slider, const std::string& name)
+        {
+            slider.onDragStart = [this, name] { entries.push_back ("+" + name); };
+            slider.onDragEnd = [this, name] { entries.push_back ("-" + name); };
+            slider.onValueChange = [this, name] { entries.push_back (name); };
+        }
+
+        std::vector<std::string> entries;
+    };
+
+    void releaseThumb (Gui::XYPad::Thumb& thumb)
+    {
+        const juce::Point<float> grab (20.0f, 20.0f);
+        thumb.mouseUp (testing_support::mouseEventOn (thumb, grab, grab, false));
+    }
+
+    void leaveThumb (Gui::XYPad::Thumb& thumb)
+    {
+        const juce::Point<float> outside (-5.0f, -5.0f);
+        thumb.mouseExit (testing_support::mouseEventOn (thumb, outside, outside, false));
+    }
+}
+
+TEST_F (XYPadTest, DragIsOneGesturePerSliderAroundEveryValueItSets)
+{
+    using Log = std::vector<std::string>;
+    struct Case { const char* name; std::vector<std::pair<juce::Slider*, Axis>> registrations;
+                  std::vector<juce::Point<int>> steps; Log expected; };
+
+    const std::vector<Case> cases {
+        { "one slider per axis", { { &a, Axis::X1 }, { &b, Axis::Y1 } }, { { 62, 42 }, { 310, 0 } },
+          { "+a", "+b", "a", "b", "a", "b", "-a", "-b" } },
+        { "registered twice, and on both axes", { { &a, Axis::X1 }, { &a, Axis::X1 }, { &a, Axis::Y1 } },
+          { { 62, 42 } }, { "+a", "a", "-a" } },
+        { "a click without movement", { { &a, Axis::X1 }, { &b, Axis::Y1 } }, {}, { "+a", "+b", "-a", "-b" } },
+        { "a slider on another thumb only", { { &a, Axis::X2 }, { &b, Axis::Y1 } }, { { 62, 42 } },
+          { "+b", "b", "-b" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        Gui::XYPad freshPad;
+        freshPad.setBounds (0, 0, 350, 250);
+        for (auto [slider, axis] : c.registrations)
+            freshPad.registerSlider (slider, axis);
+
+        GestureLog log;
+        log.watch (a, "a");
+        log.watch (b, "b");
+
+        auto& t = testing_support::thumbOf (freshPad, 0);
+        const juce::Point<float> grab (20.0f, 20.0f);
+        t.mouseDown (testing_support::mouseEventOn (t, grab, grab, false));
+        for (auto step : c.steps)
+        {
+            t.mouseDrag (testing_support::mouseEventOn (t, grab + (step - t.getPosition()).toFloat(), grab, true));
+            deliverAsyncMessages();
+        }
+
+        // The last step's values are still on their way when the button comes up.
+        releaseThumb (t);
+        deliverAsyncMessages();
+        EXPECT_EQ (log.entries, c.expected) << c.name;
+
+        freshPad.deregisterSlider (&a);
+        freshPad.deregisterSlider (&b);
+        a.onDragStart = a.onDragEnd = a.onValueChange = nullptr;
+        b.onDragStart = b.onDragEnd = b.onValueChange = nullptr;
+    }
+}
+
+TEST_F (XYPadTest, DeregisteringMidDragClosesTheGestureOnce)
+{
+    layOut();
+    pad.registerSlider (&a, Axis::X1);
+    pad.registerSlider (&b, Axis::Y1);
+    GestureLog log;
+    log.watch (a, "a");
+    log.watch (b, "b");
+
+    dragThumbTo (thumb (1), { 62, 42 });
+    pad.deregisterSlider (&a);
+    releaseThumb (thumb (1));
+    deliverAsyncMessages();
+
+    // a's gesture closes at once; its last value, set before it left, still reaches its own listeners.
+    EXPECT_EQ (log.entries, (std::vector<std::string> { "+a", "+b", "-a", "a", "b", "-b" }));
+}
+
+TEST_F (XYPadTest, FrozenThumbsCatchUpWhenThePointerLeaves)
+{
+    layOut();
+    pad.registerSlider (&a, Axis::X1);
+    pad.registerSlider (&b, Axis::Y3);
+
+    const juce::Component* underPointer = &thumb (2);
+    pad.isPointerOnThumb = [&underPointer] (const juce::Component& t) { return &t == underPointer; };
+
+    a.setValue (1.0, juce::sendNotificationSync);
+    b.setValue (0.0, juce::sendNotificationSync);
+    EXPECT_EQ (thumb (1).getPosition(), centred);
+
+    // Moving on to another thumb keeps them frozen; leaving the last one frees them.
+    underPointer = &thumb (3);
+    leaveThumb (thumb (2));
+    EXPECT_EQ (thumb (1).getPosition(), centred);
+
+    underPointer = nullptr;
+    leaveThumb (thumb (3));
+    EXPECT_EQ (thumb (1).getPosition(), juce::Point<int> (310, 105));
+    EXPECT_EQ (thumb (3).getPosition(), juce::Point<int> (155, 210));
+    EXPECT_EQ (thumb (2).getPosition(), centred);
+}
+
+TEST_F (XYPadTest, ReleaseAwayFromTheThumbBringsItToItsSlidersValue)
+{
+    // With a step of 0.1 a drag to 100 sets 0.3: the thumb that followed the mouse to 100 goes to
+    // the value's place, 93, once the drag is over and the pointer is not on it.
+    a.setRange (0.0, 1.0, 0.1);
+    layOut();
+    pad.registerSlider (&a, Axis::X1);
+
+    const juce::Component* dragged = &thumb (1);
+    pad.isPointerOnThumb = [&dragged] (const juce::Component& t) { return &t == dragged; };
+
+    dragThumbTo (thumb (1), { 100, 105 });
+    deliverAsyncMessages();
+    EXPECT_EQ (thumb (1).getX(), 100);
+
+    dragged = nullptr;
+    releaseThumb (thumb (1));
+    EXPECT_EQ (thumb (1).getX(), 93);
 }
