@@ -2,31 +2,14 @@
 # Builds the VST3 SDK's plug-in validator once and keeps the binary in a cache outside the
 # repository. Prints the binary's path; when it is already cached, does nothing else.
 #
-# The sources are the upstream tarballs of Debian trixie's source package `vst3sdk` (pinned by
-# SHA256 below). The system's apt configuration is never touched: a private one under the cache
-# names trixie's source index, and apt's own apt-helper downloads and checks each tarball against
-# the hash apt lists for it. Nothing from trixie is installed.
+# The sources come from fetch-vst3-sdk.sh (Debian trixie's `vst3sdk`, pinned by SHA256).
 #
 # Environment:
 #   ZINTRA_CACHE   cache root (default ~/.cache/zintra); the validator lives in vst3-validator/
-#   DEBIAN_MIRROR  archive address (default: the one the system's apt sources use for this release)
 #   ZINTRA_JOBS    compile jobs for the validator build (default 1)
 set -euo pipefail
 
 UPSTREAM=3.7.10.14+~4.13.3
-PREFERRED_VERSION=$UPSTREAM-4
-# Only these upstream components are needed; vstgui4 and the Debian packaging are not.
-declare -A SHA256=(
-  [orig]=0c9fa7b578f8549d6ce6efeb427e9c7df8ca0e018bea13a523b78bb167663b81
-  [orig-base]=b9eb5c1e57ca2ef6b2560dd0e13822dd5a51e437b8f5a6c421b099d621d2bffb
-  [orig-cmake]=f4699e910a67e585d7d177b2a48f6aa43706b3f073c8e454615f094484374349
-  [orig-pluginterfaces]=fd426c6b26ef93fdfdc8aef7e9b836c1bf43f25b8a1ef4c0642a41fb9250ab8a
-  [orig-public-sdk]=ca1f70406b36f0763c799085c67deed5befc69514cc2b9cacb804512e95db335
-)
-# Directory each component unpacks into, relative to the SDK's top level.
-declare -A SUBDIR=(
-  [orig]=. [orig-base]=base [orig-cmake]=cmake [orig-pluginterfaces]=pluginterfaces [orig-public-sdk]=public.sdk
-)
 # Every build on this machine goes through one lock, so compiles never compete for the cores.
 BUILD_LOCK=/tmp/zintra-build.lock
 
@@ -42,44 +25,17 @@ exec 9>"$dir/.lock"
 flock 9
 if [ -x "$bin" ]; then echo "$bin"; exit 0; fi   # built by a concurrent run while this one waited
 
-downloads=$dir/downloads
-mkdir -p "$downloads"
-tarball_path() { echo "$downloads/vst3sdk_$UPSTREAM.$1.tar.gz"; }
-have_tarball() { echo "${SHA256[$1]}  $(tarball_path "$1")" | sha256sum -c --status 2>/dev/null; }
-
-missing=()
-for comp in "${!SHA256[@]}"; do have_tarball "$comp" || missing+=("$comp"); done
-
-if [ ${#missing[@]} -gt 0 ]; then
-  # shellcheck source=lib/trixie-sources.sh
-  . "$(dirname "$0")/lib/trixie-sources.sh"
-  aptdir=$dir/apt
-  files=$(trixie_source_files "$aptdir" vst3sdk "$UPSTREAM" "$PREFERRED_VERSION") || die "cannot list vst3sdk's files"
-  for comp in "${missing[@]}"; do
-    file=$(basename "$(tarball_path "$comp")")
-    line=$(grep -F " $file " <<<"$files") || die "vst3sdk lists no $file"
-    read -r uri _ size hash <<<"$line"
-    [ "$hash" = "SHA256:${SHA256[$comp]}" ] || die "unexpected hash for $file: $hash"
-    say "downloading $file ($size bytes)"
-    trixie_download "$aptdir" "$uri" "$(tarball_path "$comp")" "$hash" || die "download of $file failed"
-  done
-  rm -rf "$aptdir"
-fi
-
+sdk=$("$(dirname "$0")/fetch-vst3-sdk.sh") || die "cannot fetch the VST3 SDK's sources"
 work=$dir/work
 rm -rf "$work"
-mkdir -p "$work/src"
-for comp in "${!SHA256[@]}"; do
-  mkdir -p "$work/src/${SUBDIR[$comp]}"
-  tar -xzf "$(tarball_path "$comp")" -C "$work/src/${SUBDIR[$comp]}" --strip-components=1
-done
+mkdir -p "$work"
 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 say "building the validator (log: $work/build.log)"
 start=$SECONDS
 {
-  cmake -S "$work/src" -B "$work/build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+  cmake -S "$sdk" -B "$work/build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
     -DSMTG_ENABLE_VSTGUI_SUPPORT=OFF -DSMTG_ENABLE_VST3_PLUGIN_EXAMPLES=OFF \
     -DSMTG_ENABLE_VST3_HOSTING_EXAMPLES=OFF -DSMTG_ADD_VST3_UTILITIES=OFF \
     -DSMTG_RUN_VST_VALIDATOR=OFF -DSMTG_CREATE_PLUGIN_LINK=OFF &&

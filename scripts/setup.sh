@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config ccache xz-utils apt debian-archive-keyring
+  build-essential cmake ninja-build pkg-config ccache xz-utils patch apt debian-archive-keyring
   # JUCE on Linux: X11, fonts, and the image/zip libraries the Debian JUCE sources expect from the system
   libx11-dev libxrandr-dev libxinerama-dev libxext-dev libxcursor-dev libxcomposite-dev libxrender-dev
   libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev zlib1g-dev
@@ -16,6 +16,9 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # headless GUI tests
   xvfb xauth
+  # the real-window tests: their own VST3 host drives the pointer with XTest, counts X resources
+  # with X-Resource, and runs once more under a plain window manager
+  libxtst-dev libxres-dev twm
   # the background picture generator
   python3-pil fonts-dejavu-core
 )

@@ -1,0 +1,307 @@
+#include "x11host/PluginWindowHost.h"
+
+#include <gtest/gtest.h>
+
+// After GoogleTest, whose names Xlib's macros would clash with.
+#include <X11/Xlib.h>
+#include <X11/extensions/XRes.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace std::chrono_literals;
+using x11host::Edit;
+using x11host::PluginWindowHost;
+
+namespace
+{
+    // The window's layout as a user sees it: a 350 x 250 pad at (25, 25), thumbs 40 across, so a
+    // thumb's left edge travels 0..310 and its top edge 0..210 inside the pad.
+    constexpr int padLeft = 25, padTop = 25, thumbSize = 40, horizontalTravel = 310, verticalTravel = 210;
+
+    // A parameter as the pad maps it: linear in its own units from minimum to maximum, then
+    // snapped to its step; the host sees it normalised through its skew.
+    struct Parameter
+    {
+        const char* title;
+        double minimum, maximum, interval, skew;
+
+        double plainAt (double fraction) const
+        {
+            const auto raw = minimum + (maximum - minimum) * fraction;
+            return minimum + std::round ((raw - minimum) / interval) * interval;
+        }
+
+        double normalised (double plain) const
+        {
+            return std::pow ((plain - minimum) / (maximum - minimum), skew);
+        }
+
+        double plainFromNormalised (double value) const
+        {
+            return minimum + (maximum - minimum) * std::pow (value, 1.0 / skew);
+        }
+    };
+
+    const Parameter detune     { "detune",     -1.0,  1.0, 0.01,  1.0 };
+    const Parameter bitDepth   { "bit-depth",   4.0, 16.0, 0.001, 0.2 };
+    const Parameter modFreq    { "frequency",   1.0, 30.0, 0.01,  1.0 };
+    const Parameter modDepth   { "mod-depth",   0.0,  1.0, 0.01,  1.0 };
+    const Parameter saturation { "saturation",  1.0, 50.0, 0.01,  1.0 };
+    const Parameter dryWet     { "dry/wet",     0.0,  1.0, 0.01,  1.0 };
+
+    struct Thumb
+    {
+        const char* name;
+        std::uint32_t colour;
+        Parameter x, y;
+    };
+
+    const Thumb thumbs[] = { { "red", 0xff9696, detune, bitDepth },
+                             { "green", 0x96ff96, modFreq, modDepth },
+                             { "blue", 0x9696ff, saturation, dryWet } };
+
+    std::string bundlePath() { return ZINTRA_BUNDLE_PATH; }
+
+    long residentKilobytes()
+    {
+        std::ifstream statm ("/proc/self/statm");
+        long pages = 0, resident = 0;
+        statm >> pages >> resident;
+        return resident * (sysconf (_SC_PAGESIZE) / 1024);
+    }
+
+    // Colormaps held by every client of the display, counted by the X-Resource extension.
+    long colormapsOnTheServer (Display* display)
+    {
+        int clientCount = 0;
+        XResClient* clients = nullptr;
+        if (XResQueryClients (display, &clientCount, &clients) == 0)
+            return -1;
+
+        const auto colormapAtom = XInternAtom (display, "COLORMAP", False);
+        long colormaps = 0;
+        for (int c = 0; c < clientCount; ++c)
+        {
+            int typeCount = 0;
+            XResType* types = nullptr;
+            if (XResQueryClientResources (display, clients[c].resource_base, &typeCount, &types) != 0)
+            {
+                for (int t = 0; t < typeCount; ++t)
+                    if (types[t].resource_type == colormapAtom)
+                        colormaps += types[t].count;
+                XFree (types);
+            }
+        }
+
+        XFree (clients);
+        return colormaps;
+    }
+
+    struct PadPoint
+    {
+        int x, y;
+    };
+
+    class RealWindow : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            host.openEditor();
+            // Thumbs side by side, none over another: red at 31, green at 155, blue at 279.
+            setNormalised (detune, 0.1);
+            setNormalised (modFreq, 0.5);
+            setNormalised (saturation, 0.9);
+            host.pump (100ms);
+            host.takeEdits();
+        }
+
+        void setNormalised (const Parameter& p, double value)
+        {
+            host.controller().setParamNormalized (host.parameterId (p.title), value);
+        }
+
+        // Where a thumb is drawn: its top-left corner in the pad's coordinates. Only the pixels
+        // of exactly its colour are found, which leaves out the antialiased rim; a circle drawn at
+        // a whole-pixel position loses as much of it on the left as on the right.
+        PadPoint drawnThumb (const Thumb& t, int size = thumbSize)
+        {
+            const auto found = host.findColour (t.colour);
+            if (! found)
+            {
+                ADD_FAILURE() << "the " << t.name << " thumb is not on the screen";
+                return {};
+            }
+            return { found->left - (size - found->width) / 2 - padLeft, found->top - (size - found->height) / 2 - padTop };
+        }
+
+        void moveAwayFromTheThumbs() { host.movePointerTo (390, 290); }
+
+        PluginWindowHost host { bundlePath() };
+    };
+}
+
+// Press, drag in steps (the last ones against the pad's edge), release: each thumb's two
+// parameters get one gesture, every value the drag performs is the one its position gives, and
+// the thumb is drawn where its parameters put it.
+TEST_F (RealWindow, DragIsOneGesturePerParameterWithTheValuesOfItsPositions)
+{
+    struct Step { int dx, dy; };
+    const std::vector<Step> steps { { -12, 15 }, { -12, 15 }, { -12, 15 }, { 30, 200 } };
+
+    for (const auto& t : thumbs)
+    {
+        SCOPED_TRACE (t.name);
+        moveAwayFromTheThumbs();
+        const auto start = drawnThumb (t);
+        const auto xId = host.parameterId (t.x.title), yId = host.parameterId (t.y.title);
+
+        // A value the parameter already holds is not sent again.
+        std::vector<double> expectedX { host.controller().getParamNormalized (xId) };
+        std::vector<double> expectedY { host.controller().getParamNormalized (yId) };
+
+        int dx = 0, dy = 0;
+        host.movePointerTo (padLeft + start.x + thumbSize / 2, padTop + start.y + thumbSize / 2);
+        host.pressButton();
+
+        for (const auto& step : steps)
+        {
+            dx += step.dx;
+            dy += step.dy;
+            host.movePointerTo (padLeft + start.x + thumbSize / 2 + dx, padTop + start.y + thumbSize / 2 + dy);
+
+            const auto left = std::clamp (start.x + dx, 0, horizontalTravel);
+            const auto top = std::clamp (start.y + dy, 0, verticalTravel);
+            const auto x = t.x.normalised (t.x.plainAt ((double) left / horizontalTravel));
+            const auto y = t.y.normalised (t.y.plainAt ((double) (verticalTravel - top) / verticalTravel));
+            if (std::abs (expectedX.back() - x) > 1e-6) expectedX.push_back (x);
+            if (std::abs (expectedY.back() - y) > 1e-6) expectedY.push_back (y);
+        }
+
+        host.releaseButton();
+        host.pump (50ms);
+        const auto edits = host.takeEdits();
+
+        // begin, begin, the performs, end, end; nothing of any other parameter.
+        ASSERT_GE (edits.size(), 4u);
+        EXPECT_EQ (edits[0].kind, Edit::Kind::begin);
+        EXPECT_EQ (edits[1].kind, Edit::Kind::begin);
+        EXPECT_EQ (edits[edits.size() - 2].kind, Edit::Kind::end);
+        EXPECT_EQ (edits.back().kind, Edit::Kind::end);
+
+        std::vector<double> performedX, performedY;
+        int begins = 0, ends = 0;
+        for (const auto& e : edits)
+        {
+            ASSERT_TRUE (e.id == xId || e.id == yId) << "an edit of another parameter, id " << e.id;
+            begins += e.kind == Edit::Kind::begin;
+            ends += e.kind == Edit::Kind::end;
+            if (e.kind == Edit::Kind::perform)
+                (e.id == xId ? performedX : performedY).push_back (e.value);
+        }
+        EXPECT_EQ (begins, 2);
+        EXPECT_EQ (ends, 2);
+
+        auto expectPerformed = [] (std::vector<double> expected, const std::vector<double>& performed)
+        {
+            expected.erase (expected.begin());
+            ASSERT_EQ (performed.size(), expected.size());
+            for (size_t i = 0; i < expected.size(); ++i)
+                EXPECT_NEAR (performed[i], expected[i], 1e-6) << "perform " << i;
+        };
+        expectPerformed (expectedX, performedX);
+        expectPerformed (expectedY, performedY);
+
+        // Drawn where the last values put it, once the pointer has left it.
+        moveAwayFromTheThumbs();
+        const auto drawn = drawnThumb (t);
+        const auto lastX = t.x.plainFromNormalised (host.controller().getParamNormalized (xId));
+        const auto lastY = t.y.plainFromNormalised (host.controller().getParamNormalized (yId));
+        EXPECT_NEAR (drawn.x, horizontalTravel * (lastX - t.x.minimum) / (t.x.maximum - t.x.minimum), 1.0);
+        EXPECT_NEAR (drawn.y, verticalTravel - verticalTravel * (lastY - t.y.minimum) / (t.y.maximum - t.y.minimum), 1.0);
+    }
+}
+
+// The pointer resting on a thumb freezes the thumbs; a host change made meanwhile shows as soon
+// as the pointer leaves.
+TEST_F (RealWindow, HostChangeUnderARestingPointerShowsOnceThePointerLeaves)
+{
+    const auto& red = thumbs[0];
+    setNormalised (detune, 0.9);
+    host.pump (100ms);
+    EXPECT_NEAR (drawnThumb (red).x, 279, 1);
+
+    host.movePointerTo (padLeft + 279 + 20, padTop + 20);
+    setNormalised (detune, 0.1);
+    host.pump (300ms);
+    EXPECT_NEAR (drawnThumb (red).x, 279, 1) << "frozen while the pointer rests on it";
+
+    moveAwayFromTheThumbs();
+    host.pump (100ms);
+    EXPECT_NEAR (drawnThumb (red).x, 31, 1);
+    EXPECT_TRUE (host.takeEdits().empty()) << "a host change is not echoed back as an edit";
+}
+
+// Opening and closing the editor over and over raises no X error (any would end this process),
+// and leaves neither memory nor colormaps behind.
+TEST_F (RealWindow, ThirtyOpenAndCloseCyclesLeaveNothingBehind)
+{
+    auto cycle = [this]
+    {
+        host.closeEditor();
+        host.openEditor();
+        host.movePointerTo (padLeft + 155 + 20, padTop + 20);
+        moveAwayFromTheThumbs();
+    };
+
+    for (int i = 0; i < 5; ++i)
+        cycle();
+
+    const auto colormapsBefore = colormapsOnTheServer (host.display());
+    const auto residentBefore = residentKilobytes();
+
+    for (int i = 0; i < 30; ++i)
+        cycle();
+
+    EXPECT_EQ (colormapsOnTheServer (host.display()), colormapsBefore);
+    EXPECT_LT (residentKilobytes() - residentBefore, 2048) << "kilobytes gained over 30 cycles";
+}
+
+// A host that asks for twice the size gets a window of 800 x 600 drawn at twice the scale,
+// whether it asks before attaching the view or after.
+TEST (RealWindowScale, TwiceTheSizeBeforeOrAfterAttaching)
+{
+    for (const bool beforeAttach : { true, false })
+    {
+        SCOPED_TRACE (beforeAttach ? "before attaching" : "after attaching");
+        PluginWindowHost host { bundlePath() };
+
+        if (beforeAttach)
+            host.openEditor (2.0);
+        else
+        {
+            host.openEditor();
+            host.setContentScale (2.0);
+        }
+
+        for (const auto& size : { host.reportedSize(), beforeAttach ? host.reportedSizeBeforeAttach() : host.reportedSize() })
+        {
+            EXPECT_EQ (size.getWidth(), 800);
+            EXPECT_EQ (size.getHeight(), 600);
+        }
+        EXPECT_EQ (host.windowBounds().width, 800);
+        EXPECT_EQ (host.windowBounds().height, 600);
+
+        // The red thumb: 40 across at scale 1, so about 80 now, rim excluded.
+        const auto red = host.findColour (thumbs[0].colour);
+        ASSERT_TRUE (red.has_value());
+        EXPECT_NEAR (red->width, 78, 2);
+        EXPECT_NEAR (red->height, 78, 2);
+    }
+}
