@@ -24,6 +24,19 @@ if(NOT EXISTS "${ZINTRA_JUCE_DIR}/modules/juce_core/juce_core.h")
     message(FATAL_ERROR "ZINTRA_JUCE_DIR (${ZINTRA_JUCE_DIR}) is not a JUCE source tree")
 endif()
 
+# The project's patches (patches/juce) are applied by scripts/fetch-juce.sh; a tree given by hand
+# should carry them too. Each patch leaves a comment starting "Zintra:" in the file it changes.
+file(GLOB zintra_juce_patches "${PROJECT_SOURCE_DIR}/patches/juce/*.patch")
+foreach(patch IN LISTS zintra_juce_patches)
+    file(STRINGS "${patch}" patched_file_line REGEX "^\\+\\+\\+ b/" LIMIT_COUNT 1)
+    string(REGEX REPLACE "^\\+\\+\\+ b/([^\t\r]*).*" "\\1" patched_file "${patched_file_line}")
+    file(STRINGS "${ZINTRA_JUCE_DIR}/${patched_file}" zintra_marks REGEX "Zintra:")
+    if(NOT zintra_marks)
+        get_filename_component(patch_name "${patch}" NAME)
+        message(WARNING "${ZINTRA_JUCE_DIR} lacks ${patch_name}; apply it with: patch -d <tree> -p1 < ${patch}")
+    endif()
+endforeach()
+
 # The repack lacks juce_core's zlib sources; a full upstream checkout has them.
 if(EXISTS "${ZINTRA_JUCE_DIR}/modules/juce_core/zip/zlib")
     set(ZINTRA_JUCE_SYSTEM_LIBS OFF)

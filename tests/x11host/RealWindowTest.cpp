@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -269,8 +270,10 @@ TEST_F (RealWindow, ThirtyOpenAndCloseCyclesLeaveNothingBehind)
     for (int i = 0; i < 30; ++i)
         cycle();
 
+    const auto gained = residentKilobytes() - residentBefore;
+    std::cout << "30 cycles: " << gained << " KB of resident memory gained, " << colormapsBefore << " colormaps on the server\n";
     EXPECT_EQ (colormapsOnTheServer (host.display()), colormapsBefore);
-    EXPECT_LT (residentKilobytes() - residentBefore, 2048) << "kilobytes gained over 30 cycles";
+    EXPECT_LT (gained, 2048) << "kilobytes gained over 30 cycles";
 }
 
 // A host that asks for twice the size gets a window of 800 x 600 drawn at twice the scale,
