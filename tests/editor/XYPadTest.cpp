@@ -45,6 +45,35 @@ namespace
     const juce::Point<int> centred { 155, 105 };
 }
 
+namespace
+{
+    // Writes what the pad does to its sliders into one log, in order: "+a" and "-a" for a gesture
+    // opened and closed on slider a, "a" for a value change that reached its listeners.
+    struct GestureLog
+    {
+        void watch (juce::Slider& slider, const std::string& name)
+        {
+            slider.onDragStart = [this, name] { entries.push_back ("+" + name); };
+            slider.onDragEnd = [this, name] { entries.push_back ("-" + name); };
+            slider.onValueChange = [this, name] { entries.push_back (name); };
+        }
+
+        std::vector<std::string> entries;
+    };
+
+    void releaseThumb (Gui::XYPad::Thumb& thumb)
+    {
+        const juce::Point<float> grab (20.0f, 20.0f);
+        thumb.mouseUp (testing_support::mouseEventOn (thumb, grab, grab, false));
+    }
+
+    void leaveThumb (Gui::XYPad::Thumb& thumb)
+    {
+        const juce::Point<float> outside (-5.0f, -5.0f);
+        thumb.mouseExit (testing_support::mouseEventOn (thumb, outside, outside, false));
+    }
+}
+
 TEST_F (XYPadTest, SliderValuePlacesItsThumb)
 {
     struct Case { Axis axis; double value; juce::Point<int> topLeft; };
@@ -176,6 +205,30 @@ TEST_F (XYPadTest, HoveringAnyThumbFreezesAllThumbs)
     EXPECT_EQ (thumb (1).getPosition(), centred);
     EXPECT_EQ (thumb (3).getPosition(), centred);
 
+    // Moving on to another thumb keeps them frozen; leaving the last one brings every thumb to
+    // where its sliders' values put it.
+    underPointer = &thumb (3);
+    leaveThumb (thumb (2));
+    EXPECT_EQ (thumb (1).getPosition(), centred);
+
+    underPointer = nullptr;
+    leaveThumb (thumb (3));
+    EXPECT_EQ (thumb (1).getPosition(), juce::Point<int> (310, 105));
+    EXPECT_EQ (thumb (3).getPosition(), juce::Point<int> (155, 210));
+    EXPECT_EQ (thumb (2).getPosition(), centred);
+}
+
+TEST_F (XYPadTest, AThawedPadMovesOnlyWhatTheNextChangeMoves)
+{
+    layOut();
+    pad.registerSlider (&a, Axis::X1);
+    pad.registerSlider (&b, Axis::Y3);
+
+    const juce::Component* underPointer = &thumb (2);
+    pad.isPointerOnThumb = [&underPointer] (const juce::Component& t) { return &t == underPointer; };
+    b.setValue (0.0, juce::sendNotificationSync);
+
+    // The freeze ends without the pointer leaving a thumb (the hook alone changes).
     underPointer = nullptr;
     a.setValue (0.0, juce::sendNotificationSync);
     EXPECT_EQ (thumb (1).getPosition(), juce::Point<int> (0, 105));
@@ -338,35 +391,6 @@ TEST_F (XYPadTest, SliderWithoutSpanLeavesItsThumbAlone)
     pad.deregisterSlider (&fixed);
 }
 
-namespace
-{
-    // Writes what the pad does to its sliders into one log, in order: "+a" and "-a" for a gesture
-    // opened and closed on slider a, "a" for a value change that reached its listeners.
-    struct GestureLog
-    {
-        void watch (juce::Slider& slider, const std::string& name)
-        {
-            slider.onDragStart = [this, name] { entries.push_back ("+" + name); };
-            slider.onDragEnd = [this, name] { entries.push_back ("-" + name); };
-            slider.onValueChange = [this, name] { entries.push_back (name); };
-        }
-
-        std::vector<std::string> entries;
-    };
-
-    void releaseThumb (Gui::XYPad::Thumb& thumb)
-    {
-        const juce::Point<float> grab (20.0f, 20.0f);
-        thumb.mouseUp (testing_support::mouseEventOn (thumb, grab, grab, false));
-    }
-
-    void leaveThumb (Gui::XYPad::Thumb& thumb)
-    {
-        const juce::Point<float> outside (-5.0f, -5.0f);
-        thumb.mouseExit (testing_support::mouseEventOn (thumb, outside, outside, false));
-    }
-}
-
 TEST_F (XYPadTest, DragIsOneGesturePerSliderAroundEveryValueItSets)
 {
     using Log = std::vector<std::string>;
@@ -431,31 +455,6 @@ TEST_F (XYPadTest, DeregisteringMidDragClosesTheGestureOnce)
 
     // a's gesture closes at once; its last value, set before it left, still reaches its own listeners.
     EXPECT_EQ (log.entries, (std::vector<std::string> { "+a", "+b", "-a", "a", "b", "-b" }));
-}
-
-TEST_F (XYPadTest, FrozenThumbsCatchUpWhenThePointerLeaves)
-{
-    layOut();
-    pad.registerSlider (&a, Axis::X1);
-    pad.registerSlider (&b, Axis::Y3);
-
-    const juce::Component* underPointer = &thumb (2);
-    pad.isPointerOnThumb = [&underPointer] (const juce::Component& t) { return &t == underPointer; };
-
-    a.setValue (1.0, juce::sendNotificationSync);
-    b.setValue (0.0, juce::sendNotificationSync);
-    EXPECT_EQ (thumb (1).getPosition(), centred);
-
-    // Moving on to another thumb keeps them frozen; leaving the last one frees them.
-    underPointer = &thumb (3);
-    leaveThumb (thumb (2));
-    EXPECT_EQ (thumb (1).getPosition(), centred);
-
-    underPointer = nullptr;
-    leaveThumb (thumb (3));
-    EXPECT_EQ (thumb (1).getPosition(), juce::Point<int> (310, 105));
-    EXPECT_EQ (thumb (3).getPosition(), juce::Point<int> (155, 210));
-    EXPECT_EQ (thumb (2).getPosition(), centred);
 }
 
 TEST_F (XYPadTest, ReleaseAwayFromTheThumbBringsItToItsSlidersValue)
