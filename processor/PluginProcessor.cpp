@@ -1,9 +1,9 @@
 #include "processor/PluginProcessor.h"
+#include "processor/NumberText.h"
 #include "processor/StateBlob.h"
 
 #include "editor/PluginEditor.h"
 
-#include <charconv>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -18,21 +18,6 @@ namespace
     float load (const std::atomic<std::atomic<float>*>& handle) noexcept
     {
         return handle.load (std::memory_order_relaxed)->load (std::memory_order_relaxed);
-    }
-
-    // A stated value as a float, or nothing when its text does not start with a number that a
-    // float holds as a finite value ("nan", "inf" and "1e300" give nothing). Read with
-    // std::from_chars, which is defined for any text and ignores the locale; the framework's
-    // reader overflows an int on an exponent of ten or more digits.
-    std::optional<float> finiteNumberIn (const juce::String& stated)
-    {
-        const auto text = stated.trim().toStdString();
-        const auto* first = text.data() + (text.rfind ('+', 0) == 0 ? 1 : 0);
-        double number = 0.0;
-        if (std::from_chars (first, text.data() + text.size(), number).ec != std::errc()
-            || ! (std::abs (number) <= std::numeric_limits<float>::max()))
-            return std::nullopt;
-        return static_cast<float> (number);
     }
 }
 
@@ -269,7 +254,7 @@ void AudioPluginAudioProcessor::setStateInformation (const void* data, int sizeI
         auto value = valueTreeState.getRawParameterValue (info.id)->load();
         if (const auto child = restored.getChildWithProperty (idProperty, juce::String (info.id)); child.isValid())
         {
-            value = finiteNumberIn (child.getProperty (valueProperty).toString()).value_or (info.defaultValue);
+            value = finiteFloatAtStartOf (child.getProperty (valueProperty).toString().trim().toStdString()).value_or (info.defaultValue);
         }
         newState.appendChild (juce::ValueTree (paramType, { { idProperty, juce::String (info.id) }, { valueProperty, value } }),
                               nullptr);
