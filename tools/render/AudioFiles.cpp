@@ -1,8 +1,13 @@
 #include "tools/render/AudioFiles.h"
-#include "tools/render/FlacReader.h"
+#include "tools/render/SampleDataStart.h"
+
+#if ! ZINTRA_RENDER_JUCE_FLAC
+ #include "tools/render/FlacReader.h"
+#endif
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace
@@ -10,6 +15,21 @@ namespace
     std::runtime_error failure (const juce::String& message)
     {
         return std::runtime_error (message.toStdString());
+    }
+
+    // The reader would fill the frames missing from a cut-short WAV or AIFF file with silence.
+    void checkNotCutShort (const juce::File& file, const juce::AudioFormatReader& reader)
+    {
+        const auto start = sampleDataStart (file);
+        const auto bytesPerFrame = (juce::int64) reader.numChannels * (reader.bitsPerSample / 8);
+        if (! start || bytesPerFrame <= 0)
+            return;
+
+        const auto present = std::max<juce::int64> (0, (file.getSize() - *start) / bytesPerFrame);
+        if (present < reader.lengthInSamples)
+            throw failure (file.getFullPathName() + " is cut short: its header promises "
+                           + juce::String (reader.lengthInSamples) + " frames, but only "
+                           + juce::String (present) + " are present");
     }
 
     void checkChannelCount (const juce::File& file, int channels)
@@ -27,16 +47,21 @@ AudioFileContents readAudioFile (const juce::File& file)
     if (! file.hasReadAccess())
         throw failure ("cannot read " + file.getFullPathName() + ": permission denied");
 
+   #if ! ZINTRA_RENDER_JUCE_FLAC
     if (looksLikeFlac (file))
     {
         auto decoded = decodeFlacFile (file);
         checkChannelCount (file, decoded.samples.getNumChannels());
         return { std::move (decoded.samples), decoded.sampleRate };
     }
+   #endif
 
     juce::AudioFormatManager formats;
     formats.registerFormat (new juce::WavAudioFormat(), true);
     formats.registerFormat (new juce::AiffAudioFormat(), false);
+   #if ZINTRA_RENDER_JUCE_FLAC
+    formats.registerFormat (new juce::FlacAudioFormat(), false);
+   #endif
 
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr)
@@ -45,6 +70,7 @@ AudioFileContents readAudioFile (const juce::File& file)
     checkChannelCount (file, (int) reader->numChannels);
     if (reader->sampleRate <= 0.0 || reader->lengthInSamples > std::numeric_limits<int>::max())
         throw failure (file.getFullPathName() + " has an unusable sample rate or length");
+    checkNotCutShort (file, *reader);
 
     AudioFileContents contents;
     contents.sampleRate = reader->sampleRate;

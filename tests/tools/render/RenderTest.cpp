@@ -5,9 +5,13 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <FLAC/stream_encoder.h>
+#if ! ZINTRA_RENDER_JUCE_FLAC
+ #include <FLAC/stream_encoder.h>
+#endif
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace testing_support;
 
@@ -46,9 +50,28 @@ namespace
             return file;
         }
 
+        // A copy of the file's first bytes, as a download or copy broken off would leave it.
+        juce::File cutShort (const juce::File& file, size_t bytes)
+        {
+            juce::MemoryBlock data;
+            EXPECT_TRUE (file.loadFileAsData (data));
+            data.setSize (std::min (bytes, data.getSize()));
+            const auto cut = folder.getChildFile ("cut-" + file.getFileName());
+            EXPECT_TRUE (cut.replaceWithData (data.getData(), data.getSize()));
+            return cut;
+        }
+
         juce::File writeFlac (const juce::String& name, const juce::AudioBuffer<float>& b, unsigned rate)
         {
             auto file = folder.getChildFile (name);
+           #if ZINTRA_RENDER_JUCE_FLAC
+            juce::FlacAudioFormat flac;
+            std::unique_ptr<juce::OutputStream> out (file.createOutputStream().release());
+            std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (out.get(), rate, (unsigned) b.getNumChannels(), 16, {}, 0));
+            EXPECT_NE (writer, nullptr);
+            out.release();
+            writer->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
+           #else
             auto* encoder = FLAC__stream_encoder_new();
             FLAC__stream_encoder_set_channels (encoder, (unsigned) b.getNumChannels());
             FLAC__stream_encoder_set_bits_per_sample (encoder, 16);
@@ -62,6 +85,7 @@ namespace
             FLAC__stream_encoder_process_interleaved (encoder, interleaved.data(), (unsigned) b.getNumSamples());
             FLAC__stream_encoder_finish (encoder);
             FLAC__stream_encoder_delete (encoder);
+           #endif
             return file;
         }
 
@@ -111,12 +135,19 @@ TEST_F (RenderFiles, UnreadableInputsFailWithAClearMessage)
     const auto fakeFlac = folder.getChildFile ("broken.flac");
     fakeFlac.replaceWithText ("fLaC and then nothing sensible");
 
+    // A second of stereo 16-bit audio, of which only the first 1000 bytes are left.
+    juce::AiffAudioFormat aiff;
+    const auto cutWav = cutShort (writeWithJuce ("second.wav", wav, signal (2, 44100), 16), 1000);
+    const auto cutAiff = cutShort (writeWithJuce ("second.aiff", aiff, signal (2, 44100), 16), 1000);
+
     struct Case { juce::File file; const char* mentions; };
     const Case cases[] {
         { folder.getChildFile ("missing.wav"), "no such file" },
         { threeChannels, "3 channels; only mono and stereo" },
         { text, "is not a WAV, AIFF or FLAC file" },
-        { fakeFlac, "not a readable FLAC file" },
+        { fakeFlac, "FLAC file" },
+        { cutWav, "is cut short: its header promises 44100 frames, but only 224 are present" },
+        { cutAiff, "is cut short: its header promises 44100 frames, but only" },
     };
     for (const auto& c : cases)
     {
@@ -177,6 +208,10 @@ TEST_F (RenderFiles, TheCommandWritesAFloatWavAndFailsWithoutLeavingAFile)
     EXPECT_EQ (runRender ({ folder.getChildFile ("missing.wav").getFullPathName(), "-o", notWritten.getFullPathName() }, printed), 1);
     EXPECT_TRUE (printed.contains ("no such file")) << printed;
     EXPECT_EQ (runRender ({ input.getFullPathName(), "-o", folder.getChildFile ("no/such/folder/x.wav").getFullPathName() }, printed), 1);
+    const auto cut = cutShort (input, 1000);
+    EXPECT_EQ (runRender ({ cut.getFullPathName(), "-o", notWritten.getFullPathName() }, printed), 1);
+    EXPECT_TRUE (printed.contains ("is cut short")) << printed;
+    EXPECT_TRUE (cut.deleteFile());
     EXPECT_FALSE (notWritten.exists());
     // Only the input and the one good output: no partial or temporary files from the failed runs.
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*", juce::File::FollowSymlinks::no).size(), 2);
