@@ -1,23 +1,47 @@
 # Brings in JUCE 8.0.6 with add_subdirectory.
 #
-# ZINTRA_JUCE_DIR points at a JUCE 8.0.6 source tree. Left empty, scripts/fetch-juce.sh provides the
-# tree from Debian's source package (Linux); a macOS developer points it at a JUCE 8.0.6 checkout.
+# ZINTRA_JUCE_DIR points at a JUCE 8.0.6 source tree. Left empty, it is found in this order:
+#   1. on Debian, scripts/fetch-juce.sh takes it from Debian's source package and applies the
+#      project's patches (patches/juce); this is the path the project's own machines use;
+#   2. elsewhere, or when that fails, CMake's FetchContent clones JUCE's repository at the commit of
+#      its 8.0.6 tag and applies the same patches.
 #
 # Debian's "+ds" repack of JUCE has the bundled zlib, libpng and libjpeg removed, so the modules are
 # built against the system's copies. JUCE configures and builds its helper tool juceaide in a nested
 # CMake run during configure, which only sees the environment: the same settings go to it through
 # CXXFLAGS and LDFLAGS (with --no-as-needed, as the libraries come before the objects on that line).
 
-set(ZINTRA_JUCE_DIR "" CACHE PATH "JUCE 8.0.6 source tree (empty: fetch it into ~/.cache/zintra)")
+set(ZINTRA_JUCE_DIR "" CACHE PATH "JUCE 8.0.6 source tree (empty: fetch it)")
+set(ZINTRA_JUCE_COMMIT 51a8a6d7aeae7326956d747737ccf1575e61e209)   # JUCE's tag 8.0.6
+file(GLOB zintra_juce_patches "${PROJECT_SOURCE_DIR}/patches/juce/*.patch")
 
-if(NOT ZINTRA_JUCE_DIR)
+if(NOT ZINTRA_JUCE_DIR AND EXISTS /etc/debian_version)
     execute_process(COMMAND "${PROJECT_SOURCE_DIR}/scripts/fetch-juce.sh"
                     OUTPUT_VARIABLE fetched_tree OUTPUT_STRIP_TRAILING_WHITESPACE
                     RESULT_VARIABLE fetch_result)
-    if(fetch_result)
-        message(FATAL_ERROR "Could not fetch JUCE; set ZINTRA_JUCE_DIR to a JUCE 8.0.6 tree")
+    if(fetch_result EQUAL 0)
+        set(ZINTRA_JUCE_DIR "${fetched_tree}" CACHE PATH "JUCE 8.0.6 source tree" FORCE)
+    else()
+        message(STATUS "Debian's JUCE source package could not be used; fetching JUCE ${ZINTRA_JUCE_COMMIT}")
     endif()
-    set(ZINTRA_JUCE_DIR "${fetched_tree}" CACHE PATH "JUCE 8.0.6 source tree" FORCE)
+endif()
+
+if(NOT ZINTRA_JUCE_DIR)
+    include(FetchContent)
+    find_package(Git REQUIRED)
+    FetchContent_Declare(juce
+        GIT_REPOSITORY https://github.com/juce-framework/JUCE.git
+        GIT_TAG ${ZINTRA_JUCE_COMMIT}
+        GIT_SHALLOW FALSE
+        PATCH_COMMAND "${GIT_EXECUTABLE}" apply --ignore-whitespace ${zintra_juce_patches})
+    if(POLICY CMP0169)
+        cmake_policy(SET CMP0169 OLD)   # populated by hand: JUCE is added below with its settings
+    endif()
+    FetchContent_GetProperties(juce)
+    if(NOT juce_POPULATED)
+        FetchContent_Populate(juce)
+    endif()
+    set(ZINTRA_JUCE_DIR "${juce_SOURCE_DIR}" CACHE PATH "JUCE 8.0.6 source tree" FORCE)
 endif()
 
 if(NOT EXISTS "${ZINTRA_JUCE_DIR}/modules/juce_core/juce_core.h")
@@ -26,7 +50,6 @@ endif()
 
 # The project's patches (patches/juce) are applied by scripts/fetch-juce.sh; a tree given by hand
 # should carry them too. Each patch leaves a comment starting "Zintra:" in the file it changes.
-file(GLOB zintra_juce_patches "${PROJECT_SOURCE_DIR}/patches/juce/*.patch")
 foreach(patch IN LISTS zintra_juce_patches)
     file(STRINGS "${patch}" patched_file_line REGEX "^\\+\\+\\+ b/" LIMIT_COUNT 1)
     string(REGEX REPLACE "^\\+\\+\\+ b/([^\t\r]*).*" "\\1" patched_file "${patched_file_line}")
@@ -38,7 +61,7 @@ foreach(patch IN LISTS zintra_juce_patches)
 endforeach()
 
 # The repack lacks juce_core's zlib sources; a full upstream checkout has them.
-if(EXISTS "${ZINTRA_JUCE_DIR}/modules/juce_core/zip/zlib")
+if(EXISTS "${ZINTRA_JUCE_DIR}/modules/juce_core/zip/zlib" OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(ZINTRA_JUCE_SYSTEM_LIBS OFF)
 else()
     set(ZINTRA_JUCE_SYSTEM_LIBS ON)

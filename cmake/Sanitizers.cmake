@@ -30,7 +30,9 @@ if(zintra_sanitizer_flags)
     # JUCE links the plug-in module with --no-undefined, but a sanitized module leaves the runtime's
     # symbols to the program that loads it, which carries the runtime. CMake places these flags (its
     # shared-library and module link step uses them) after JUCE's, so -z undefs wins.
-    string(APPEND CMAKE_SHARED_LIBRARY_CREATE_CXX_FLAGS " -Wl,-z,undefs")
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        string(APPEND CMAKE_SHARED_LIBRARY_CREATE_CXX_FLAGS " -Wl,-z,undefs")
+    endif()
 endif()
 
 # An uninstrumented program that loads the sanitized bundle (the VST3 validator) needs the runtime

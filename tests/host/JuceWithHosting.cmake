@@ -3,8 +3,8 @@
 # hosting code, so these modules are compiled separately from the plug-in's; without optimisation,
 # as the programs are test harnesses (float arithmetic rounds the same at every level: no
 # contraction, SSE only).
-add_library(zintra_host_juce STATIC)
-target_sources(zintra_host_juce PRIVATE ${ZINTRA_PLUGIN_SOURCES_ABSOLUTE})
+get_property(plugin_sources GLOBAL PROPERTY ZINTRA_PLUGIN_SOURCES)
+add_library(zintra_host_juce STATIC ${plugin_sources})
 target_link_libraries(zintra_host_juce PRIVATE
     juce::juce_audio_processors
     zintra_background
@@ -21,4 +21,7 @@ target_include_directories(zintra_host_juce
     PUBLIC ${PROJECT_SOURCE_DIR}
     INTERFACE $<TARGET_PROPERTY:zintra_host_juce,INCLUDE_DIRECTORIES>)
 # The plug-in's own build checks the warnings of these sources.
-target_compile_options(zintra_host_juce PRIVATE -O0 -w)
+zintra_no_warnings(zintra_host_juce)
+if(NOT MSVC)
+    target_compile_options(zintra_host_juce PRIVATE -O0)
+endif()
