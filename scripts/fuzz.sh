@@ -7,13 +7,12 @@
 #   scripts/fuzz.sh --seconds N   N seconds
 #   scripts/fuzz.sh --long        until a million inputs have run
 #
-# The target is built in the ASan+UBSan build that scripts/sanitize.sh makes (build-asan, or
-# ZINTRA_ASAN_BUILD_DIR). What the fuzzer finds lands in build-asan/fuzz/artifacts; reproduce it with
+# The target is built in the ASan+UBSan build that scripts/sanitize.sh makes (the asan preset, in
+# build-asan). What the fuzzer finds lands in build-asan/fuzz/artifacts; reproduce it with
 # build-asan/fuzz/zintra_state_fuzzer FILE.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${ZINTRA_ASAN_BUILD_DIR:-$root/build-asan}
-jobs=${ZINTRA_JOBS:-$(nproc)}
+build=$root/build-asan
 
 limit=(-max_total_time=120)
 case "${1:-}" in
@@ -25,10 +24,7 @@ esac
 
 "$root/scripts/setup.sh"
 
-# shellcheck source=lib/sanitized-build.sh
-. "$root/scripts/lib/sanitized-build.sh"
-configure_sanitized "$build" address >/dev/null
-flock "$build_lock" cmake --build "$build" -j "$jobs" --target zintra_state_fuzzer
+"$root/scripts/build.sh" asan --target zintra_state_fuzzer
 
 work="$build/fuzz"
 mkdir -p "$work/corpus" "$work/artifacts"

@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Sets everything up, builds the plug-in and installs the bundle for VST3 hosts in ~/.vst3.
+# Sets everything up, builds the plug-in and installs the bundle where VST3 hosts look for it:
+# ~/.vst3 on Linux, ~/Library/Audio/Plug-Ins/VST3 on macOS.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${ZINTRA_BUILD_DIR:-$root/build}
+build=$root/build
 
-"$root/scripts/setup.sh"
-"$root/scripts/build.sh" >&2
+case "$(uname -s)" in
+  Darwin) destination=$HOME/Library/Audio/Plug-Ins/VST3 ;;
+  *)
+    "$root/scripts/setup.sh"
+    destination=$HOME/.vst3
+    ;;
+esac
+
+"$root/scripts/build.sh" default --target Zintra_VST3
 
 bundle=$(find "$build/Zintra_artefacts" -maxdepth 3 -type d -name Zintra.vst3 | head -n 1)
 [ -n "$bundle" ] || { echo "install: no Zintra.vst3 in $build" >&2; exit 1; }
-mkdir -p "$HOME/.vst3"
-rm -rf "$HOME/.vst3/Zintra.vst3"
-cp -R "$bundle" "$HOME/.vst3/"
-echo "Installed $HOME/.vst3/Zintra.vst3"
+mkdir -p "$destination"
+rm -rf "$destination/Zintra.vst3"
+cp -R "$bundle" "$destination/"
+echo "Installed $destination/Zintra.vst3"

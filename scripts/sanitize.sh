@@ -7,12 +7,11 @@
 #   scripts/sanitize.sh address    only the ASan+UBSan suite (it also builds the fuzz target)
 #   scripts/sanitize.sh thread     only the TSan concurrency test
 #
-# Environment: ZINTRA_ASAN_BUILD_DIR (default: build-asan), ZINTRA_TSAN_BUILD_DIR (default:
-# build-tsan), ZINTRA_JOBS (default: the number of cores).
+# The builds are the asan and tsan presets (build-asan, build-tsan).
+# Environment: ZINTRA_JOBS (default: the number of cores).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-asan_build=${ZINTRA_ASAN_BUILD_DIR:-$root/build-asan}
-tsan_build=${ZINTRA_TSAN_BUILD_DIR:-$root/build-tsan}
+cd "$root"
 jobs=${ZINTRA_JOBS:-$(nproc)}
 which=${1:-both}
 
@@ -22,9 +21,6 @@ case "$which" in
 esac
 
 "$root/scripts/setup.sh"
-
-# shellcheck source=lib/sanitized-build.sh
-. "$root/scripts/lib/sanitized-build.sh"
 
 timed() {
   local label=$1; shift
@@ -39,15 +35,11 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
 if [ "$which" != thread ]; then
-  timed "ASan+UBSan configure" configure_sanitized "$asan_build" address
-  timed "ASan+UBSan build" flock "$build_lock" cmake --build "$asan_build" -j "$jobs"
-  timed "ASan+UBSan tests" xvfb-run -a -s "-screen 0 1024x768x24" \
-    ctest --test-dir "$asan_build" --output-on-failure -j "$jobs"
+  timed "ASan+UBSan build" "$root/scripts/build.sh" asan
+  timed "ASan+UBSan tests" xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset asan -j "$jobs"
 fi
 
 if [ "$which" != address ]; then
-  timed "TSan configure" configure_sanitized "$tsan_build" thread
-  timed "TSan build" flock "$build_lock" cmake --build "$tsan_build" -j "$jobs" --target zintra_concurrency_tests
-  timed "TSan concurrency test" xvfb-run -a -s "-screen 0 1024x768x24" \
-    ctest --test-dir "$tsan_build" --output-on-failure -R '^Concurrency\.'
+  timed "TSan build" "$root/scripts/build.sh" tsan --target zintra_concurrency_tests
+  timed "TSan concurrency test" xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset tsan -R '^Concurrency\.'
 fi

@@ -36,4 +36,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >&2
 fi
 
-"$here/fetch-juce.sh" >/dev/null
+# Off Debian (or without its archive) CMake fetches JUCE itself; say so, and go on.
+"$here/fetch-juce.sh" >/dev/null ||
+  echo "setup: JUCE could not be taken from Debian's source package; CMake will fetch it" >&2

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, runs the whole test suite, then fuzzes the state parser for about two
-# minutes. Exit status 0 means all passed.
+# Sets everything up, then builds and runs the whole test suite in two configurations: the default
+# one (the system's GCC and libstdc++) and clang 16 with libc++, the standard library of Apple's
+# toolchain, so that nothing that only libstdc++ has gets in. Ends by fuzzing the state parser for
+# about two minutes. Exit status 0 means all passed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${ZINTRA_BUILD_DIR:-$root/build}
+cd "$root"
+jobs=${ZINTRA_JOBS:-$(nproc)}
 
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
 
-# GUI tests need an X display; run the suite inside a private virtual one.
-xvfb-run -a -s "-screen 0 1024x768x24" \
-  ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+for preset in default clang-libcxx; do
+  echo "test: the $preset configuration" >&2
+  "$root/scripts/build.sh" "$preset"
+  # GUI tests need an X display; run the suite inside a private virtual one.
+  xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset "$preset" -j "$jobs"
+done
 
 # A bounded fuzzing run of the state parser (about two minutes; its clang ASan+UBSan build lives
-# beside this one in build-asan).
+# beside the others in build-asan).
 "$root/scripts/fuzz.sh"

@@ -40,10 +40,17 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksNorWrites)
         }
 }
 
+namespace
+{
+    // Where the allocation below goes, so that no optimiser may leave out a new and its delete
+    // as unobserved (clang does).
+    std::vector<int>* volatile observed = nullptr;
+}
+
 TEST (RealtimeSafety, TheWatchSeesWhatItIsMeantToSee)
 {
     RealtimeWatch watch;
-    auto* leak = new std::vector<int> (100);
-    delete leak;
+    observed = new std::vector<int> (100);
+    delete observed;
     EXPECT_GE (watch.violations().allocations, 1);
 }

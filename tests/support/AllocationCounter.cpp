@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
 
 // Under AddressSanitizer or ThreadSanitizer the sanitizer owns the heap: replacing malloc would hand
@@ -31,6 +32,22 @@ extern "C"
 
 namespace
 {
+    // The next definition of a function this file replaces, looked up once. Kept in an atomic that
+    // is initialised as a constant: a function-local static with a dynamic initialiser would take
+    // a guard, and libc++abi's guard locks a mutex, which would call the replaced
+    // pthread_mutex_lock while its own guard is held.
+    template <typename Fn>
+    Fn next (std::atomic<Fn>& cached, const char* name) noexcept
+    {
+        auto fn = cached.load (std::memory_order_acquire);
+        if (fn == nullptr)
+        {
+            fn = reinterpret_cast<Fn> (dlsym (RTLD_NEXT, name));
+            cached.store (fn, std::memory_order_release);
+        }
+        return fn;
+    }
+
     thread_local bool watching = false;
     thread_local testing_support::RealtimeViolations counts;
 
@@ -93,20 +110,18 @@ extern "C"
 
     int pthread_mutex_lock (pthread_mutex_t* mutex)
     {
-        using Fn = int (*) (pthread_mutex_t*);
-        static const auto real = reinterpret_cast<Fn> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+        static std::atomic<int (*) (pthread_mutex_t*)> real { nullptr };
         if (watching)
             ++counts.locks;
-        return real (mutex);
+        return next (real, "pthread_mutex_lock") (mutex);
     }
 
     ssize_t write (int fd, const void* data, size_t size)
     {
-        using Fn = ssize_t (*) (int, const void*, size_t);
-        static const auto real = reinterpret_cast<Fn> (dlsym (RTLD_NEXT, "write"));
+        static std::atomic<ssize_t (*) (int, const void*, size_t)> real { nullptr };
         if (watching)
             ++counts.writes;
-        return real (fd, data, size);
+        return next (real, "write") (fd, data, size);
     }
 }
 
