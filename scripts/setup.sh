@@ -14,6 +14,8 @@ packages=(
   libflac-dev
   # tests, benchmarks, fuzzing and sanitizers
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  # the second configuration: clang 16 with libc++, the standard library of Apple's toolchain
+  clang-16 libc++-16-dev libc++abi-16-dev
   # headless GUI tests
   xvfb xauth
   # the real-window tests: their own VST3 host drives the pointer with XTest, counts X resources
