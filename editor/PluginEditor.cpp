@@ -14,20 +14,20 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (AudioPluginAud
 
     juce::LookAndFeel::setDefaultLookAndFeel (&customLookAndFeel);
 
-    setUpSlider (detuneSlider,     ParameterIds::detune,     detuneAttachment);
-    setUpSlider (bitDepthSlider,   ParameterIds::bitDepth,   bitDepthAttachment);
-    setUpSlider (modFreqSlider,    ParameterIds::modFreq,    modFreqAttachment);
-    setUpSlider (modDepthSlider,   ParameterIds::modDepth,   modDepthAttachment);
+    setUpSlider (detuneSlider, ParameterIds::detune, detuneAttachment);
+    setUpSlider (bitDepthSlider, ParameterIds::bitDepth, bitDepthAttachment);
+    setUpSlider (modFreqSlider, ParameterIds::modFreq, modFreqAttachment);
+    setUpSlider (modDepthSlider, ParameterIds::modDepth, modDepthAttachment);
     setUpSlider (saturationSlider, ParameterIds::saturation, saturationAttachment);
-    setUpSlider (dryWetSlider,     ParameterIds::dryWet,     dryWetAttachment);
+    setUpSlider (dryWetSlider, ParameterIds::dryWet, dryWetAttachment);
 
     using Axis = Gui::XYPad::Axis;
-    xyPad.registerSlider (&detuneSlider,     Axis::X1);
-    xyPad.registerSlider (&bitDepthSlider,   Axis::Y1);
-    xyPad.registerSlider (&modFreqSlider,    Axis::X2);
-    xyPad.registerSlider (&modDepthSlider,   Axis::Y2);
+    xyPad.registerSlider (&detuneSlider, Axis::X1);
+    xyPad.registerSlider (&bitDepthSlider, Axis::Y1);
+    xyPad.registerSlider (&modFreqSlider, Axis::X2);
+    xyPad.registerSlider (&modDepthSlider, Axis::Y2);
     xyPad.registerSlider (&saturationSlider, Axis::X3);
-    xyPad.registerSlider (&dryWetSlider,     Axis::Y3);
+    xyPad.registerSlider (&dryWetSlider, Axis::Y3);
 
     addAndMakeVisible (xyPad);
 

@@ -89,8 +89,7 @@ namespace Gui
             auto& t = thumb (thumbIndex);
             t.moveCallback = [this, thumbIndex] (juce::Point<double> topLeft) { setSlidersFromThumb (thumbIndex, topLeft); };
             t.pressCallback = [this, thumbIndex] { beginDragGestures (thumbIndex); };
-            t.releaseCallback = [this, thumbIndex]
-            {
+            t.releaseCallback = [this, thumbIndex] {
                 endDragGestures (thumbIndex);
                 followSlidersUnlessFrozen();
             };
@@ -239,8 +238,7 @@ namespace Gui
     {
         for (int thumbIndex = 0; thumbIndex < 3; ++thumbIndex)
         {
-            thumb (thumbIndex).setBounds ((getWidth() - thumbSize) / 2, (getHeight() - thumbSize) / 2,
-                                          thumbSize, thumbSize);
+            thumb (thumbIndex).setBounds ((getWidth() - thumbSize) / 2, (getHeight() - thumbSize) / 2, thumbSize, thumbSize);
             followFirstSliders (thumbIndex);
         }
     }
@@ -284,8 +282,7 @@ namespace Gui
         if (sliders.empty())
             return;
 
-        juce::MessageManager::callAsync ([pad = juce::Component::SafePointer<XYPad> (this), sliders]
-        {
+        juce::MessageManager::callAsync ([pad = juce::Component::SafePointer<XYPad> (this), sliders] {
             if (pad != nullptr)
                 for (auto* slider : sliders)
                     pad->releaseGesture (slider);

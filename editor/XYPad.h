@@ -18,7 +18,15 @@ namespace Gui
     {
     public:
         // The horizontal (X) and vertical (Y) positions of thumbs 1 to 3.
-        enum class Axis { X1 = 0, X2 = 1, X3 = 2, Y1 = 3, Y2 = 4, Y3 = 5 };
+        enum class Axis
+        {
+            X1 = 0,
+            X2 = 1,
+            X3 = 2,
+            Y1 = 3,
+            Y2 = 4,
+            Y3 = 5
+        };
 
         class Thumb : public juce::Component
         {
@@ -106,8 +114,7 @@ namespace Gui
         // Says whether the pointer hovers over a thumb or drags it; while it does, slider changes move
         // no thumb. Replaceable because a pad that is not on the screen (as in the tests) has no
         // pointer of its own.
-        std::function<bool (const juce::Component& thumb)> isPointerOnThumb = [] (const juce::Component& thumb)
-        {
+        std::function<bool (const juce::Component& thumb)> isPointerOnThumb = [] (const juce::Component& thumb) {
             return thumb.isMouseOverOrDragging (false);
         };
 

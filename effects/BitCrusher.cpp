@@ -22,4 +22,3 @@ void BitCrusher::setQuantizedBitDepth (float newBitDepth)
     const double levels = std::pow (2.0, static_cast<double> (newBitDepth)) - 1.0;
     quantizationStep = static_cast<float> (2.0 / levels);
 }
-

@@ -32,8 +32,8 @@ public:
     // written so the compiler can work on several samples at once.
     void processInPlace (float* samples, int count);
 
-    float getBitDepth() const noexcept          { return bitDepth; }
-    float getQuantizationStep() const noexcept  { return quantizationStep; }
+    float getBitDepth() const noexcept { return bitDepth; }
+    float getQuantizationStep() const noexcept { return quantizationStep; }
 
 private:
     float bitDepth;

@@ -10,4 +10,3 @@ DownwardCompressor::DownwardCompressor (int attackLength, int releaseLength)
       releaseStep ((1.0f - minGain) / static_cast<float> (releaseLength))
 {
 }
-

@@ -28,11 +28,11 @@ public:
     // the envelope stays in registers for the whole run.
     void processInPlace (float* samples, int count);
 
-    State getState() const noexcept        { return state; }
-    int getCounter() const noexcept        { return counter; }
-    float getGain() const noexcept         { return gain; }
-    float getAttackStep() const noexcept   { return attackStep; }
-    float getReleaseStep() const noexcept  { return releaseStep; }
+    State getState() const noexcept { return state; }
+    int getCounter() const noexcept { return counter; }
+    float getGain() const noexcept { return gain; }
+    float getAttackStep() const noexcept { return attackStep; }
+    float getReleaseStep() const noexcept { return releaseStep; }
 
 private:
     // The state one sample moves on, copied out of the unit for the length of a run.
@@ -43,7 +43,7 @@ private:
         float gain;
     };
 
-    Envelope getEnvelope() const noexcept  { return { state, counter, gain }; }
+    Envelope getEnvelope() const noexcept { return { state, counter, gain }; }
     void setEnvelope (const Envelope&) noexcept;
     void stepEnvelope (Envelope&, float magnitude) const noexcept;
 

@@ -40,10 +40,10 @@ public:
     void setDryWet (float newDryWet);
     void setBypass (bool shouldBypass);
 
-    float getDryWet() const noexcept      { return dryWet; }
-    float getDryGain() const noexcept     { return dryGain; }
-    bool isBypassed() const noexcept      { return bypass; }
-    float getLastOutput() const noexcept  { return lastOutput; }
+    float getDryWet() const noexcept { return dryWet; }
+    float getDryGain() const noexcept { return dryGain; }
+    bool isBypassed() const noexcept { return bypass; }
+    float getLastOutput() const noexcept { return lastOutput; }
 
 protected:
     // The unit's own dry/wet mix of its input and its processed value, as processFrame applies it.
@@ -53,14 +53,14 @@ protected:
         float dryGain;
         float dryWet;
 
-        float operator() (float in, float processed) const noexcept  { return in * dryGain + processed * dryWet; }
+        float operator() (float in, float processed) const noexcept { return in * dryGain + processed * dryWet; }
 
         // What processFrame (s, s) leaves in s once the step has made `processed` of it: in and
         // out are then one storage, so both terms see the processed value.
-        float inPlace (float processed) const noexcept  { return (*this) (processed, processed); }
+        float inPlace (float processed) const noexcept { return (*this) (processed, processed); }
     };
 
-    Mix getMix() const noexcept  { return { dryGain, dryWet }; }
+    Mix getMix() const noexcept { return { dryGain, dryWet }; }
 
     // What processFrame does over a run while the unit is bypassed: each sample passes unchanged.
     // In and out may be the same array.

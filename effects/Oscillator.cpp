@@ -28,7 +28,6 @@ void Oscillator::setSampleRate (float newSampleRate)
     }
 }
 
-
 void Oscillator::wrapPhase() noexcept
 {
     // The floor only matters for an increment of a whole cycle or more, which setFrequency never

@@ -16,12 +16,12 @@ public:
     // Rates that are not finite and positive are ignored.
     void setSampleRate (float newSampleRate);
 
-    float getSampleRate() const noexcept  { return sampleRate; }
-    float getFrequency() const noexcept   { return frequency; }
-    float getAmplitude() const noexcept   { return amplitude; }
+    float getSampleRate() const noexcept { return sampleRate; }
+    float getFrequency() const noexcept { return frequency; }
+    float getAmplitude() const noexcept { return amplitude; }
 
     // Running phase in cycles, always in [0, 1).
-    float getPhase() const noexcept       { return phase; }
+    float getPhase() const noexcept { return phase; }
 
 protected:
     // Moves the phase on by one tick.

@@ -26,4 +26,3 @@ float PitchShifter::semitoneToSpeed (float semitones)
 {
     return std::pow (2.0f, semitones / 12.0f);
 }
-

@@ -35,10 +35,10 @@ public:
     // that do not overlap; the read and write positions stay in registers for the whole run.
     void process (const float* in, float* out, int count);
 
-    float getPitch() const noexcept          { return pitch; }
-    float getReadPosition() const noexcept   { return readPosition; }
-    int getWriteIndex() const noexcept       { return writeIndex; }
-    float getCrossfade() const noexcept      { return crossfade; }
+    float getPitch() const noexcept { return pitch; }
+    float getReadPosition() const noexcept { return readPosition; }
+    int getWriteIndex() const noexcept { return writeIndex; }
+    float getCrossfade() const noexcept { return crossfade; }
 
 private:
     // The state one sample moves on, and the speed it moves at, copied out of the unit for the
@@ -51,7 +51,7 @@ private:
         float speed;
     };
 
-    Taps getTaps() const noexcept          { return { writeIndex, readPosition, crossfade, speed }; }
+    Taps getTaps() const noexcept { return { writeIndex, readPosition, crossfade, speed }; }
     void setTaps (const Taps&) noexcept;
     float shift (Taps&, float in) noexcept;
 

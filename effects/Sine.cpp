@@ -6,4 +6,3 @@ Sine::Sine (float initialSampleRate, float initialFrequency, float initialAmplit
     : Oscillator (initialSampleRate, initialFrequency, initialAmplitude)
 {
 }
-

@@ -20,7 +20,7 @@ public:
     void render (float* values, int count);
 
     // The current value; 0 before the first tick.
-    float getSample() const noexcept  { return sample; }
+    float getSample() const noexcept { return sample; }
 
 private:
     float valueAt (float phaseNow) const noexcept;

@@ -22,4 +22,3 @@ void Tremolo::setSampleRate (float newSampleRate)
 {
     oscillator.setSampleRate (newSampleRate);
 }
-

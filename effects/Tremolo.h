@@ -26,9 +26,9 @@ public:
     // samples before the samples are scaled, and the sine calls need not wait on the signal.
     void processInPlace (float* samples, int count);
 
-    float getFrequency() const noexcept         { return frequency; }
-    float getModDepth() const noexcept          { return modDepth; }
-    const Sine& getOscillator() const noexcept  { return oscillator; }
+    float getFrequency() const noexcept { return frequency; }
+    float getModDepth() const noexcept { return modDepth; }
+    const Sine& getOscillator() const noexcept { return oscillator; }
 
 private:
     static float gainFor (float oscillatorSample, float depth) noexcept;

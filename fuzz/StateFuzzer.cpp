@@ -47,8 +47,7 @@ namespace
             const auto value = p->get();
             const auto normalised = static_cast<juce::AudioProcessorParameter*> (p)->getValue();
             if (! std::isfinite (value) || value < p->range.start || value > p->range.end)
-                fail (p->getParameterID() + " holds " + juce::String (value, 9) + ", outside "
-                      + juce::String (p->range.start) + " .. " + juce::String (p->range.end));
+                fail (p->getParameterID() + " holds " + juce::String (value, 9) + ", outside " + juce::String (p->range.start) + " .. " + juce::String (p->range.end));
             if (! std::isfinite (normalised) || normalised < 0.0f || normalised > 1.0f)
                 fail (p->getParameterID() + " has the normalised value " + juce::String (normalised, 9));
         }

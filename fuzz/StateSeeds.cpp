@@ -81,16 +81,16 @@ int main (int argc, char** argv)
     seeds.push_back ({ "not-xml", stateFrame ("this is not xml at all") });
     seeds.push_back ({ "other-root", stateFrame ("<Settings><PARAM id=\"dryWetKnob\" value=\"0.1\"/></Settings>") });
     seeds.push_back ({ "partial-odd-values", stateFrame ("<PARAMETERS><PARAM id=\"dryWetKnob\" value=\"nan\"/>"
-                                                    "<PARAM id=\"detuneKnob\" value=\"-1e300\"/>"
-                                                    "<PARAM id=\"bitDepthKnob\" value=\"inf\"/>"
-                                                    "<PARAM id=\"modFreqKnob\"/></PARAMETERS>") });
+                                                         "<PARAM id=\"detuneKnob\" value=\"-1e300\"/>"
+                                                         "<PARAM id=\"bitDepthKnob\" value=\"inf\"/>"
+                                                         "<PARAM id=\"modFreqKnob\"/></PARAMETERS>") });
     seeds.push_back ({ "markup-around", stateFrame ("<?xml version=\"1.0\"?><!-- saved by a host --><Parameters>"
-                                               "<PARAM id=\"dryWetKnob\" value=\"0.35\" note=\"a &gt; b &#x41; &amp;\"/>"
-                                               "<![CDATA[ <PARAM id=\"x\"/> ]]></Parameters>") });
+                                                    "<PARAM id=\"dryWetKnob\" value=\"0.35\" note=\"a &gt; b &#x41; &amp;\"/>"
+                                                    "<![CDATA[ <PARAM id=\"x\"/> ]]></Parameters>") });
     seeds.push_back ({ "doctype-entities", stateFrame ("<?xml version=\"1.0\"?>\n<!DOCTYPE Parameters [\n"
-                                                  "<!ENTITY a0 \"AAAAAAAAAA\">\n"
-                                                  "<!ENTITY a1 \"&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;\">\n]>\n"
-                                                  "<Parameters><PARAM id=\"dryWetKnob\" value=\"0.9\" note=\"&a1;\"/></Parameters>") });
+                                                       "<!ENTITY a0 \"AAAAAAAAAA\">\n"
+                                                       "<!ENTITY a1 \"&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;\">\n]>\n"
+                                                       "<Parameters><PARAM id=\"dryWetKnob\" value=\"0.9\" note=\"&a1;\"/></Parameters>") });
     seeds.push_back ({ "doctype-lowercase", stateFrame ("<!doctype Parameters><Parameters><PARAM id=\"dryWetKnob\" value=\"0.9\"/></Parameters>") });
     seeds.push_back ({ "nesting-at-limit", stateFrame (nested (16)) });
     seeds.push_back ({ "nesting-past-limit", stateFrame (nested (17)) });

@@ -19,10 +19,10 @@ namespace
     // The decimal number at the start of a text, as far as the grammar above reaches.
     struct DecimalStart
     {
-        std::string_view text;       // the characters that make it up
+        std::string_view text; // the characters that make it up
         bool negative = false;
-        std::string digits;          // the significant digits, from the first nonzero one, without trailing zeros
-        long long exponent = 0;      // of the first significant digit: the number is 0.d1d2... x 10^(exponent + 1)
+        std::string digits; // the significant digits, from the first nonzero one, without trailing zeros
+        long long exponent = 0; // of the first significant digit: the number is 0.d1d2... x 10^(exponent + 1)
     };
 
     std::optional<DecimalStart> scan (std::string_view text)
@@ -37,7 +37,7 @@ namespace
         }
 
         // Digits, counting where the decimal point sits relative to the first significant one.
-        long long pointAfter = 0;   // digits before the point, from the first significant one
+        long long pointAfter = 0; // digits before the point, from the first significant one
         bool anyDigit = false, seenPoint = false, significant = false;
         long long zerosAfterPoint = 0;
 

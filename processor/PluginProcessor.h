@@ -57,12 +57,12 @@ public:
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return valueTreeState; }
 
     // Read-only views of the per-channel units and the LFO, for inspection.
-    int getNumUnitChannels() const noexcept                         { return (int) pitchShifters.size(); }
-    const PitchShifter& getPitchShifter (int channel) const         { return pitchShifters.at ((size_t) channel); }
-    const BitCrusher& getBitCrusher (int channel) const             { return bitCrushers.at ((size_t) channel); }
-    const Tremolo& getTremolo (int channel) const                   { return tremolos.at ((size_t) channel); }
-    const DownwardCompressor& getCompressor (int channel) const     { return compressors.at ((size_t) channel); }
-    const Sine& getSaturationLfo() const noexcept                   { return saturationLfo; }
+    int getNumUnitChannels() const noexcept { return (int) pitchShifters.size(); }
+    const PitchShifter& getPitchShifter (int channel) const { return pitchShifters.at ((size_t) channel); }
+    const BitCrusher& getBitCrusher (int channel) const { return bitCrushers.at ((size_t) channel); }
+    const Tremolo& getTremolo (int channel) const { return tremolos.at ((size_t) channel); }
+    const DownwardCompressor& getCompressor (int channel) const { return compressors.at ((size_t) channel); }
+    const Sine& getSaturationLfo() const noexcept { return saturationLfo; }
 
 private:
     // A value handle: the framework's atomic holding a parameter's current value in its own units.

@@ -23,11 +23,11 @@ namespace StateBlob
             for (int i = 0; i < n && bytes[i] != 0;)
             {
                 const auto lead = bytes[i];
-                const int continuations = lead < 0x80                  ? 0
-                                        : lead >= 0xc2 && lead <= 0xdf ? 1
-                                        : lead >= 0xe0 && lead <= 0xef ? 2
-                                        : lead >= 0xf0 && lead <= 0xf4 ? 3
-                                                                       : -1;
+                const int continuations = lead < 0x80 ? 0
+                    : lead >= 0xc2 && lead <= 0xdf    ? 1
+                    : lead >= 0xe0 && lead <= 0xef    ? 2
+                    : lead >= 0xf0 && lead <= 0xf4    ? 3
+                                                      : -1;
                 if (continuations < 0 || i + continuations >= n)
                     return false;
 

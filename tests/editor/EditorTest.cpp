@@ -66,8 +66,8 @@ namespace
     }
 
     const std::map<juce::String, float> defaults {
-        { "detuneKnob", 0.0f }, { "bitDepthKnob", 16.0f }, { "modFreqKnob", 5.0f },
-        { "modDepthKnob", 0.5f }, { "saturationKnob", 1.0f }, { "dryWetKnob", 0.5f } };
+        { "detuneKnob", 0.0f }, { "bitDepthKnob", 16.0f }, { "modFreqKnob", 5.0f }, { "modDepthKnob", 0.5f }, { "saturationKnob", 1.0f }, { "dryWetKnob", 0.5f }
+    };
 }
 
 TEST (Editor, OpensAt400By300WithThePadAsItsOnlyChild)
@@ -110,12 +110,12 @@ TEST (Editor, ShowsThePictureWithTheThumbsOverIt)
 TEST (Editor, ThumbsShowTheParametersOnOpening)
 {
     AudioPluginAudioProcessor processor;
-    setParameter (processor, "detuneKnob", -0.3f);     // 310 * 0.7 / 2    = 108.5
-    setParameter (processor, "bitDepthKnob", 7.0f);    // 210 - 210 * 3/12 = 157.5
-    setParameter (processor, "modFreqKnob", 6.0f);     // 310 * 5/29       = 53.4
-    setParameter (processor, "modDepthKnob", 0.75f);   // 210 - 157.5      = 52.5
+    setParameter (processor, "detuneKnob", -0.3f); // 310 * 0.7 / 2    = 108.5
+    setParameter (processor, "bitDepthKnob", 7.0f); // 210 - 210 * 3/12 = 157.5
+    setParameter (processor, "modFreqKnob", 6.0f); // 310 * 5/29       = 53.4
+    setParameter (processor, "modDepthKnob", 0.75f); // 210 - 157.5      = 52.5
     setParameter (processor, "saturationKnob", 12.0f); // 310 * 11/49      = 69.6
-    setParameter (processor, "dryWetKnob", 0.85f);     // 210 - 178.5      = 31.5
+    setParameter (processor, "dryWetKnob", 0.85f); // 210 - 178.5      = 31.5
     auto editor = openEditor (processor);
 
     const auto positions = thumbPositions (*editor);
@@ -127,9 +127,15 @@ TEST (Editor, ThumbsShowTheParametersOnOpening)
 // Host automation arrives off the message thread; the attachment hands it over.
 TEST (Editor, HostChangeMovesTheThumbOfThatParameterOnly)
 {
-    struct Case { const char* id; float value; int thumb; juce::Point<int> topLeft; };
-    for (const auto& c : { Case { "detuneKnob", 1.0f, 0, { 310, 0 } },      Case { "bitDepthKnob", 4.0f, 0, { 155, 210 } },
-                           Case { "modFreqKnob", 30.0f, 1, { 310, 105 } },  Case { "modDepthKnob", 1.0f, 1, { 42, 0 } },
+    struct Case
+    {
+        const char* id;
+        float value;
+        int thumb;
+        juce::Point<int> topLeft;
+    };
+    for (const auto& c : { Case { "detuneKnob", 1.0f, 0, { 310, 0 } }, Case { "bitDepthKnob", 4.0f, 0, { 155, 210 } },
+                           Case { "modFreqKnob", 30.0f, 1, { 310, 105 } }, Case { "modDepthKnob", 1.0f, 1, { 42, 0 } },
                            Case { "saturationKnob", 50.0f, 2, { 310, 105 } }, Case { "dryWetKnob", 0.0f, 2, { 0, 210 } } })
     {
         SCOPED_TRACE (c.id);
@@ -149,7 +155,14 @@ TEST (Editor, HostChangeMovesTheThumbOfThatParameterOnly)
 TEST (Editor, DraggingAThumbMovesItsTwoParameters)
 {
     // A drag to (62, 42) is a fifth of the way across and four fifths of the way up.
-    struct Case { int thumb; const char* xId; float xValue; const char* yId; float yValue; };
+    struct Case
+    {
+        int thumb;
+        const char* xId;
+        float xValue;
+        const char* yId;
+        float yValue;
+    };
     for (const auto& c : { Case { 0, "detuneKnob", -0.6f, "bitDepthKnob", 13.6f },
                            Case { 1, "modFreqKnob", 6.8f, "modDepthKnob", 0.8f },
                            Case { 2, "saturationKnob", 10.8f, "dryWetKnob", 0.8f } })
@@ -206,15 +219,13 @@ TEST (Editor, EditorsOfSeveralProcessorsEachResetTheDefaultOnClosing)
 
     // Each editor's look-and-feel is the default just after it opens.
     std::map<juce::AudioProcessorEditor*, const juce::LookAndFeel*> lookAndFeelOf;
-    const auto open = [&] (AudioPluginAudioProcessor& processor)
-    {
+    const auto open = [&] (AudioPluginAudioProcessor& processor) {
         auto editor = openEditor (processor);
         EXPECT_TRUE (defaultIsOurs());
         lookAndFeelOf[editor.get()] = &juce::LookAndFeel::getDefaultLookAndFeel();
         return editor;
     };
-    const auto close = [&] (EditorWindow& editor)
-    {
+    const auto close = [&] (EditorWindow& editor) {
         const auto* gone = lookAndFeelOf.at (editor.get());
         editor.reset();
         EXPECT_NE (&juce::LookAndFeel::getDefaultLookAndFeel(), gone);

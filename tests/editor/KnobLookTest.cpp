@@ -14,8 +14,18 @@ namespace
     class RecordingRenderer : public juce::LowLevelGraphicsSoftwareRenderer
     {
     public:
-        struct Stroke { juce::Rectangle<float> pathBounds; float thickness; juce::Colour colour; };
-        struct Line { juce::Line<float> line; float thickness; juce::Colour colour; };
+        struct Stroke
+        {
+            juce::Rectangle<float> pathBounds;
+            float thickness;
+            juce::Colour colour;
+        };
+        struct Line
+        {
+            juce::Line<float> line;
+            float thickness;
+            juce::Colour colour;
+        };
 
         using LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
 
@@ -57,7 +67,9 @@ namespace
                    float startAngle, float endAngle, juce::Slider& slider)
     {
         Knob knob { juce::Image (juce::Image::ARGB, imageBounds.getWidth(), imageBounds.getHeight(), true,
-                                 juce::SoftwareImageType()), {}, {} };
+                                 juce::SoftwareImageType()),
+                    {},
+                    {} };
         {
             juce::CustomLNF lookAndFeel;
             RecordingRenderer renderer (knob.image);
@@ -73,7 +85,10 @@ namespace
     // Along a ray from the knob centre (cx, cy are pixel corners, the ray runs between two pixel
     // rows or columns), the painted coverage in the pixels from `from` to `to` pixels out: its sum
     // (the stroke's width where the ray crosses it square on) and its centroid (the stroke's middle).
-    struct RayCoverage { float sum = 0.0f, centroid = 0.0f; };
+    struct RayCoverage
+    {
+        float sum = 0.0f, centroid = 0.0f;
+    };
 
     RayCoverage coverageAlong (const Knob& knob, int cx, int cy, int dx, int dy, int from, int to)
     {
@@ -97,9 +112,13 @@ namespace
 // left, the right and down cross the track alone.
 TEST (KnobLook, SizesFollowTheArea)
 {
-    struct Case { int width, height; float radius, lineWidth, arcRadius; };
+    struct Case
+    {
+        int width, height;
+        float radius, lineWidth, arcRadius;
+    };
     for (const auto& c : { Case { 100, 100, 40.0f, 8.0f, 36.0f }, Case { 60, 100, 20.0f, 8.0f, 16.0f },
-                           Case { 52, 52, 16.0f, 8.0f, 12.0f },    Case { 40, 40, 10.0f, 5.0f, 7.5f },
+                           Case { 52, 52, 16.0f, 8.0f, 12.0f }, Case { 40, 40, 10.0f, 5.0f, 7.5f },
                            Case { 30, 30, 5.0f, 2.5f, 3.75f } })
     {
         SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
@@ -173,7 +192,10 @@ TEST (KnobLook, PointerRunsFromTheTrackBoxCentreToTheValueOnTheArc)
 TEST (KnobLook, ValueArcAndPointerFollowTheSliderPosition)
 {
     const auto start = 1.2f * pi, end = 2.8f * pi;
-    struct Case { float sliderPos, angle; };
+    struct Case
+    {
+        float sliderPos, angle;
+    };
     for (const auto& c : { Case { 0.0f, start }, Case { 1.0f, end }, Case { 0.25f, 1.6f * pi } })
     {
         SCOPED_TRACE (c.sliderPos);
@@ -212,8 +234,7 @@ TEST (KnobLook, DisabledSliderHasNoValueArc)
     EXPECT_EQ (off.strokes.size(), 1u);
     EXPECT_EQ (off.lines.size(), 1u) << "the pointer stays";
 
-    const auto alphaSum = [] (const Knob& knob, int fromX, int toX)
-    {
+    const auto alphaSum = [] (const Knob& knob, int fromX, int toX) {
         float sum = 0.0f;
         for (int y = 0; y < 100; ++y)
             for (int x = fromX; x < toX; ++x)

@@ -76,8 +76,13 @@ namespace
 
 TEST_F (XYPadTest, SliderValuePlacesItsThumb)
 {
-    struct Case { Axis axis; double value; juce::Point<int> topLeft; };
-    for (const auto& c : { Case { Axis::X1, 0.0, { 0, 105 } },   Case { Axis::X1, 1.0, { 310, 105 } },
+    struct Case
+    {
+        Axis axis;
+        double value;
+        juce::Point<int> topLeft;
+    };
+    for (const auto& c : { Case { Axis::X1, 0.0, { 0, 105 } }, Case { Axis::X1, 1.0, { 310, 105 } },
                            Case { Axis::X1, 0.5, { 155, 105 } }, Case { Axis::Y1, 1.0, { 155, 0 } },
                            Case { Axis::Y1, 0.0, { 155, 210 } }, Case { Axis::X3, 1.0, { 310, 105 } },
                            Case { Axis::Y2, 0.0, { 155, 210 } } })
@@ -110,12 +115,16 @@ TEST_F (XYPadTest, ThumbDragSetsItsSlidersAcrossTheirRange)
     pad.registerSlider (&a, Axis::X1);
     pad.registerSlider (&b, Axis::Y1);
 
-    struct Case { juce::Point<int> target, landsAt; double x, y; };
+    struct Case
+    {
+        juce::Point<int> target, landsAt;
+        double x, y;
+    };
     for (const auto& c : { Case { { 310, 210 }, { 310, 210 }, 1.0, 0.0 },
-                           Case { { 0, 0 },     { 0, 0 },     0.0, 1.0 },
-                           Case { { 62, 42 },   { 62, 42 },   0.2, 0.8 },
-                           Case { { 500, -90 }, { 310, 0 },   1.0, 1.0 },   // held inside the pad
-                           Case { { -50, 400 }, { 0, 210 },   0.0, 0.0 } })
+                           Case { { 0, 0 }, { 0, 0 }, 0.0, 1.0 },
+                           Case { { 62, 42 }, { 62, 42 }, 0.2, 0.8 },
+                           Case { { 500, -90 }, { 310, 0 }, 1.0, 1.0 }, // held inside the pad
+                           Case { { -50, 400 }, { 0, 210 }, 0.0, 0.0 } })
     {
         dragThumbTo (thumb (1), c.target);
         EXPECT_EQ (thumb (1).getPosition(), c.landsAt);
@@ -337,8 +346,13 @@ TEST_F (XYPadTest, DeregisteringAnUnknownSliderChangesNothing)
 TEST_F (XYPadTest, PadWithoutTravelLeavesThumbsAndSlidersAlone)
 {
     // laidOut: centred along an axis without travel, else where 0.25 puts it.
-    struct Case { int width, height; bool horizontalTravel, verticalTravel; juce::Point<int> laidOut; };
-    for (const auto& c : { Case { 40, 40, false, false, { 0, 0 } },   Case { 30, 30, false, false, { -5, -5 } },
+    struct Case
+    {
+        int width, height;
+        bool horizontalTravel, verticalTravel;
+        juce::Point<int> laidOut;
+    };
+    for (const auto& c : { Case { 40, 40, false, false, { 0, 0 } }, Case { 30, 30, false, false, { -5, -5 } },
                            Case { 30, 250, false, true, { -5, 157 } }, Case { 350, 40, true, false, { 77, 0 } },
                            Case { 10, 20, false, false, { -15, -10 } } })
     {
@@ -394,17 +408,19 @@ TEST_F (XYPadTest, SliderWithoutSpanLeavesItsThumbAlone)
 TEST_F (XYPadTest, DragIsOneGesturePerSliderAroundEveryValueItSets)
 {
     using Log = std::vector<std::string>;
-    struct Case { const char* name; std::vector<std::pair<juce::Slider*, Axis>> registrations;
-                  std::vector<juce::Point<int>> steps; Log expected; };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<juce::Slider*, Axis>> registrations;
+        std::vector<juce::Point<int>> steps;
+        Log expected;
+    };
 
     const std::vector<Case> cases {
-        { "one slider per axis", { { &a, Axis::X1 }, { &b, Axis::Y1 } }, { { 62, 42 }, { 310, 0 } },
-          { "+a", "+b", "a", "b", "a", "b", "-a", "-b" } },
-        { "registered twice, and on both axes", { { &a, Axis::X1 }, { &a, Axis::X1 }, { &a, Axis::Y1 } },
-          { { 62, 42 } }, { "+a", "a", "-a" } },
+        { "one slider per axis", { { &a, Axis::X1 }, { &b, Axis::Y1 } }, { { 62, 42 }, { 310, 0 } }, { "+a", "+b", "a", "b", "a", "b", "-a", "-b" } },
+        { "registered twice, and on both axes", { { &a, Axis::X1 }, { &a, Axis::X1 }, { &a, Axis::Y1 } }, { { 62, 42 } }, { "+a", "a", "-a" } },
         { "a click without movement", { { &a, Axis::X1 }, { &b, Axis::Y1 } }, {}, { "+a", "+b", "-a", "-b" } },
-        { "a slider on another thumb only", { { &a, Axis::X2 }, { &b, Axis::Y1 } }, { { 62, 42 } },
-          { "+b", "b", "-b" } },
+        { "a slider on another thumb only", { { &a, Axis::X2 }, { &b, Axis::Y1 } }, { { 62, 42 } }, { "+b", "b", "-b" } },
     };
 
     for (const auto& c : cases)

@@ -36,7 +36,10 @@ namespace
 
 TEST (BitCrusher, StepFollowsTheDepth)
 {
-    struct Case { float depth, step; };
+    struct Case
+    {
+        float depth, step;
+    };
     for (const auto& c : { Case { 4.0f, 0.13333334f },
                            Case { 8.0f, 0.0078431377f },
                            Case { 12.0f, 0.00048840052f },
@@ -50,7 +53,10 @@ TEST (BitCrusher, StepFollowsTheDepth)
 
 TEST (BitCrusher, TruncatesToWholeStepsTowardZero)
 {
-    struct Case { float depth, in, out; };
+    struct Case
+    {
+        float depth, in, out;
+    };
     for (const auto& c : { Case { 4.0f, 1.0f, 0.9333334f },
                            Case { 4.0f, -1.0f, -0.9333334f },
                            Case { 4.0f, 0.5f, 0.40000004f },
@@ -105,7 +111,10 @@ TEST (BitCrusher, InputsBeyondTheIntegerRangeSaturateAndNaNGivesZero)
     const float step = stepFor (16.0f);
     const float fullScale = step * 2147483648.0f;
 
-    struct Case { float in, out; };
+    struct Case
+    {
+        float in, out;
+    };
     for (const auto& c : { Case { infinity, fullScale },
                            Case { -infinity, -fullScale },
                            Case { 1.0e6f, fullScale },
@@ -121,10 +130,13 @@ TEST (BitCrusher, InputsBeyondTheIntegerRangeSaturateAndNaNGivesZero)
 TEST (BitCrusher, TruncationAtTheEdgesOfTheIntegerRange)
 {
     // What converting to a 32-bit integer and back gives, with the out-of-range ends saturated.
-    struct Case { float in, out; };
-    for (const auto& c : { Case { 2147483520.0f, 2147483520.0f },    // the largest float below 2^31
-                           Case { 2147483648.0f, 2147483648.0f },    // 2^31 saturates to INT32_MAX, 2^31 as a float
-                           Case { -2147483648.0f, -2147483648.0f },  // INT32_MIN itself
+    struct Case
+    {
+        float in, out;
+    };
+    for (const auto& c : { Case { 2147483520.0f, 2147483520.0f }, // the largest float below 2^31
+                           Case { 2147483648.0f, 2147483648.0f }, // 2^31 saturates to INT32_MAX, 2^31 as a float
+                           Case { -2147483648.0f, -2147483648.0f }, // INT32_MIN itself
                            Case { -2147483904.0f, -2147483648.0f },
                            Case { -2147483520.0f, -2147483520.0f },
                            Case { 4194305.5f, 4194305.0f },

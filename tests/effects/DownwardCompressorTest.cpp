@@ -35,18 +35,25 @@ TEST (DownwardCompressor, EnvelopeTraceForALoudStretchThenQuiet)
 {
     // 0.9 for frames 0 to 4999, then 0.1. A gain with a tolerance is known to seven digits and is
     // checked to half a unit in the last one; the others are exact floats.
-    struct Row { int frame; State state; int counter; double gain; double tolerance; };
+    struct Row
+    {
+        int frame;
+        State state;
+        int counter;
+        double gain;
+        double tolerance;
+    };
     const Row rows[] = {
-        { 0,    State::attack,  2999, 0.99983335, 0.0 },
-        { 2999, State::attack,  0,    0.5000362,  5.0e-8 },
-        { 3000, State::hold,    1000, 0.5000362,  5.0e-8 },
-        { 3001, State::hold,    999,  0.5000362,  5.0e-8 },
-        { 4999, State::hold,    999,  0.5000362,  5.0e-8 },
-        { 5000, State::hold,    998,  0.5000362,  5.0e-8 },
-        { 5998, State::hold,    0,    0.5000362,  5.0e-8 },
-        { 5999, State::release, 1999, 0.5002862,  5.0e-8 },
-        { 7998, State::release, 0,    1.0,        0.0 },
-        { 7999, State::idle,    0,    1.0,        0.0 },
+        { 0, State::attack, 2999, 0.99983335, 0.0 },
+        { 2999, State::attack, 0, 0.5000362, 5.0e-8 },
+        { 3000, State::hold, 1000, 0.5000362, 5.0e-8 },
+        { 3001, State::hold, 999, 0.5000362, 5.0e-8 },
+        { 4999, State::hold, 999, 0.5000362, 5.0e-8 },
+        { 5000, State::hold, 998, 0.5000362, 5.0e-8 },
+        { 5998, State::hold, 0, 0.5000362, 5.0e-8 },
+        { 5999, State::release, 1999, 0.5002862, 5.0e-8 },
+        { 7998, State::release, 0, 1.0, 0.0 },
+        { 7999, State::idle, 0, 1.0, 0.0 },
     };
 
     DownwardCompressor compressor;

@@ -11,8 +11,7 @@ namespace
     // which lets a test name what every tap reads.
     float rampSlot (int frame, int slot)
     {
-        const int latest = frame - ((frame - slot) % PitchShifter::bufferLength + PitchShifter::bufferLength)
-                                       % PitchShifter::bufferLength;
+        const int latest = frame - ((frame - slot) % PitchShifter::bufferLength + PitchShifter::bufferLength) % PitchShifter::bufferLength;
         return latest < 0 ? 0.0f : static_cast<float> (latest + 1);
     }
 }

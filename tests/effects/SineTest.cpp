@@ -129,11 +129,14 @@ TEST (Sine, UnusableIncrementsKeepThePhaseInTheUnitInterval)
 {
     const float inf = std::numeric_limits<float>::infinity();
 
-    struct Case { float sampleRate, frequency, phaseAfterOneTick; };
-    for (const auto& c : { Case { 0.0f, 4.0f, 0.0f },                                       // infinite increment
+    struct Case
+    {
+        float sampleRate, frequency, phaseAfterOneTick;
+    };
+    for (const auto& c : { Case { 0.0f, 4.0f, 0.0f }, // infinite increment
                            Case { 44100.0f, inf, 0.0f },
                            Case { 44100.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f },
-                           Case { 100.0f, 250.0f, 0.5f } })                                  // 2.5 cycles per tick
+                           Case { 100.0f, 250.0f, 0.5f } }) // 2.5 cycles per tick
     {
         SCOPED_TRACE (c.frequency);
         Sine sine (c.sampleRate, c.frequency, 1.0f);

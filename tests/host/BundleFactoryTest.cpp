@@ -16,7 +16,7 @@ namespace
 {
     using ModuleEntryFn = bool (*) (void*);
     using ModuleExitFn = bool (*)();
-    using GetFactoryFn = IPluginFactory* (*)();
+    using GetFactoryFn = IPluginFactory* (*) ();
 
     class BundleFactory : public testing::Test
     {
@@ -87,9 +87,9 @@ namespace
     };
 
     const ExpectedClass expectedClasses[] {
-        { "Audio Module Class",         "Fx", "ABCDEF019182FAEB4B5435337A726E34" },
+        { "Audio Module Class", "Fx", "ABCDEF019182FAEB4B5435337A726E34" },
         { "Component Controller Class", "Fx", "ABCDEF011234ABCD4B5435337A726E34" },
-        { "Plugin Compatibility Class", "",   "ABCDEF01C0DEF00D4B5435337A726E34" },
+        { "Plugin Compatibility Class", "", "ABCDEF01C0DEF00D4B5435337A726E34" },
     };
 
     // The VST3 SDK release the plug-in is built against, as JUCE 8.0.6 ships it.

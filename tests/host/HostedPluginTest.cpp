@@ -49,7 +49,7 @@ TEST (HostedPlugin, ListsTheSixParametersThenBypass)
     ASSERT_EQ (parameters.size(), 7);
 
     const char* names[] { "detune", "bit-depth", "frequency", "mod-depth", "saturation", "dry/wet", "Bypass" };
-    const float defaults[] { 0.5f, 1.0f, 4.0f / 29.0f, 0.5f, 0.0f, 0.5f, 0.0f };  // normalised
+    const float defaults[] { 0.5f, 1.0f, 4.0f / 29.0f, 0.5f, 0.0f, 0.5f, 0.0f }; // normalised
     for (int i = 0; i < 7; ++i)
     {
         EXPECT_EQ (parameters[i]->getName (100), names[i]) << i;
@@ -135,8 +135,8 @@ TEST (HostedPlugin, BadSamplesNeverCrashAndTheOutputRecovers)
     auto hosted = loadZintra (44100.0, blockSize);
     hosted->setPlayConfigDetails (2, 2, 44100.0, blockSize);
     hosted->prepareToPlay (44100.0, blockSize);
-    hostedParameter (*hosted, 0).setValueNotifyingHost (0.9f);  // detune away from 0: the taps drift
-    hostedParameter (*hosted, 4).setValueNotifyingHost (1.0f);  // full saturation
+    hostedParameter (*hosted, 0).setValueNotifyingHost (0.9f); // detune away from 0: the taps drift
+    hostedParameter (*hosted, 4).setValueNotifyingHost (1.0f); // full saturation
 
     juce::MidiBuffer midi;
     int frame = 0;

@@ -48,7 +48,7 @@ namespace
         }
 
         AudioPluginAudioProcessor processor;
-        juce::AudioBuffer<float> buffer { 2, 8192 };  // room for the largest block, so resizing never allocates
+        juce::AudioBuffer<float> buffer { 2, 8192 }; // room for the largest block, so resizing never allocates
         juce::MidiBuffer midi;
         RealtimeViolations violations;
         long nonFinite = 0;
@@ -72,7 +72,7 @@ TEST (HostStress, BlockSizesFixedAndChangingFromBlockToBlock)
     s.processor.prepareToPlay (44100.0, 4096);
     juce::Random random (42);
     for (int block = 0; block < 400; ++block)
-        s.process (2, random.nextInt (4097));  // 0 to 4096, as hosts that split blocks at automation points do
+        s.process (2, random.nextInt (4097)); // 0 to 4096, as hosts that split blocks at automation points do
     s.expectClean();
 }
 
@@ -93,13 +93,13 @@ TEST (HostStress, SampleRatesFrom22050To192000)
 TEST (HostStress, PrepareAgainReleaseAndProcessBeforePrepare)
 {
     StressedProcessor s;
-    s.process (2, 256);  // before any prepareToPlay
+    s.process (2, 256); // before any prepareToPlay
     s.processor.prepareToPlay (44100.0, 256);
     s.process (2, 256);
-    s.processor.prepareToPlay (96000.0, 128);  // again, mid-stream
+    s.processor.prepareToPlay (96000.0, 128); // again, mid-stream
     s.process (2, 128);
     s.processor.releaseResources();
-    s.process (2, 128);  // after release, without a new prepare
+    s.process (2, 128); // after release, without a new prepare
     s.processor.prepareToPlay (48000.0, 1024);
     s.process (2, 1024);
     s.expectClean();
@@ -122,8 +122,7 @@ TEST (HostStress, SwitchingBetweenMonoAndStereoBetweenPrepares)
 TEST (HostStress, EightInstancesOnEightThreadsMatchOneInstance)
 {
     constexpr int blocks = 200, blockSize = 256;
-    const auto runOne = []
-    {
+    const auto runOne = [] {
         StressedProcessor s;
         s.processor.prepareToPlay (48000.0, blockSize);
         std::vector<float> output;

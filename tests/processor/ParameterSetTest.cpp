@@ -13,12 +13,12 @@ namespace
 
     // Written out here rather than taken from the processor's table, so that a change there shows.
     const ExpectedParameter expectedParameters[] {
-        { "detuneKnob",     "detune",     -1.0f,  1.0f, 0.01f,  1.0f, 0.0f  },
-        { "bitDepthKnob",   "bit-depth",   4.0f, 16.0f, 0.001f, 0.2f, 16.0f },
-        { "modFreqKnob",    "frequency",   1.0f, 30.0f, 0.01f,  1.0f, 5.0f  },
-        { "modDepthKnob",   "mod-depth",   0.0f,  1.0f, 0.01f,  1.0f, 0.5f  },
-        { "saturationKnob", "saturation",  1.0f, 50.0f, 0.01f,  1.0f, 1.0f  },
-        { "dryWetKnob",     "dry/wet",     0.0f,  1.0f, 0.01f,  1.0f, 0.5f  },
+        { "detuneKnob", "detune", -1.0f, 1.0f, 0.01f, 1.0f, 0.0f },
+        { "bitDepthKnob", "bit-depth", 4.0f, 16.0f, 0.001f, 0.2f, 16.0f },
+        { "modFreqKnob", "frequency", 1.0f, 30.0f, 0.01f, 1.0f, 5.0f },
+        { "modDepthKnob", "mod-depth", 0.0f, 1.0f, 0.01f, 1.0f, 0.5f },
+        { "saturationKnob", "saturation", 1.0f, 50.0f, 0.01f, 1.0f, 1.0f },
+        { "dryWetKnob", "dry/wet", 0.0f, 1.0f, 0.01f, 1.0f, 0.5f },
     };
 
     juce::AudioParameterFloat& floatParameter (juce::AudioProcessor& p, int index)

@@ -26,15 +26,15 @@ namespace
 TEST (ProcessorAnswers, AcceptsOnlyMonoToMonoAndStereoToStereo)
 {
     const LayoutCase cases[] {
-        { "mono to mono",        Set::mono(),           Set::mono(),           true  },
-        { "stereo to stereo",    Set::stereo(),         Set::stereo(),         true  },
-        { "mono to stereo",      Set::mono(),           Set::stereo(),         false },
-        { "stereo to mono",      Set::stereo(),         Set::mono(),           false },
-        { "disabled output",     Set::stereo(),         Set::disabled(),       false },
-        { "both disabled",       Set::disabled(),       Set::disabled(),       false },
-        { "disabled input",      Set::disabled(),       Set::stereo(),         false },
-        { "quadraphonic",        Set::quadraphonic(),   Set::quadraphonic(),   false },
-        { "5.1",                 Set::create5point1(),  Set::create5point1(),  false },
+        { "mono to mono", Set::mono(), Set::mono(), true },
+        { "stereo to stereo", Set::stereo(), Set::stereo(), true },
+        { "mono to stereo", Set::mono(), Set::stereo(), false },
+        { "stereo to mono", Set::stereo(), Set::mono(), false },
+        { "disabled output", Set::stereo(), Set::disabled(), false },
+        { "both disabled", Set::disabled(), Set::disabled(), false },
+        { "disabled input", Set::disabled(), Set::stereo(), false },
+        { "quadraphonic", Set::quadraphonic(), Set::quadraphonic(), false },
+        { "5.1", Set::create5point1(), Set::create5point1(), false },
     };
 
     AudioPluginAudioProcessor processor;

@@ -111,7 +111,12 @@ namespace
 
 TEST (SignalChain, MatchesTheUnitsRunFrameByFrame)
 {
-    struct Case { int channels; double rate; int blockSize; };
+    struct Case
+    {
+        int channels;
+        double rate;
+        int blockSize;
+    };
     const Case cases[] { { 2, 44100.0, 512 }, { 1, 48000.0, 64 }, { 2, 96000.0, 1 }, { 2, 22050.0, 333 } };
 
     const Settings settingsPerBlock[] {
@@ -178,7 +183,7 @@ TEST (SignalChain, EmptyBlockAppliesTheSettingsButLeavesTheLfo)
     processor.processBlock (empty, midi);
 
     for (int c = 0; c < 2; ++c)
-        EXPECT_FLOAT_EQ (processor.getPitchShifter (c).getPitch(), 0.19f) << c;  // 0.1 from construction, then a tenth of the way to 1
+        EXPECT_FLOAT_EQ (processor.getPitchShifter (c).getPitch(), 0.19f) << c; // 0.1 from construction, then a tenth of the way to 1
     EXPECT_EQ (processor.getSaturationLfo().getPhase(), 0.0f);
 }
 

@@ -90,15 +90,15 @@ namespace
 TEST (StateRegression, TextThatBreaksOffInsideAUtf8SequenceIsRefused)
 {
     expectEachRefused ({
-        { "lead byte at the end",                 opening + closing + "\xf0" },
+        { "lead byte at the end", opening + closing + "\xf0" },
         { "lead byte at the end of an attribute", opening + closing + "<x a=\"\xe2\x82" },
-        { "lead byte at the end of a comment",    opening + closing + "<!--\xc3" },
-        { "lead byte at the end of text",         opening + "\xf0" },
+        { "lead byte at the end of a comment", opening + closing + "<!--\xc3" },
+        { "lead byte at the end of text", opening + "\xf0" },
         // The parser used to step over the zero and read this parameter from behind it.
-        { "lead byte before a zero",              opening + "\xc3" + zero + "<PARAM id=\"detuneKnob\" value=\"0.5\"/>" + closing },
-        { "lead byte, then no continuation",      opening + "\xe2\x41\x41" + closing },
-        { "continuation byte alone",              opening + "\x80" + closing },
-        { "byte that never starts a sequence",    opening + "\xff" + closing },
+        { "lead byte before a zero", opening + "\xc3" + zero + "<PARAM id=\"detuneKnob\" value=\"0.5\"/>" + closing },
+        { "lead byte, then no continuation", opening + "\xe2\x41\x41" + closing },
+        { "continuation byte alone", opening + "\x80" + closing },
+        { "byte that never starts a sequence", opening + "\xff" + closing },
     });
 }
 
@@ -120,10 +120,11 @@ TEST (StateRegression, WellFormedUtf8AndTextEndingAtAZeroAreStillRead)
 TEST (StateRegression, ProcessingInstructionInsideTheRootIsRefusedWithoutHanging)
 {
     expectEachRefused ({
-        { "as the fuzzer found it", opening + "<PARAM id=\"detuneKnob\" value=\"0.5\"/<?xml version=\"1.0\"?>>" },
-        { "in the root's content",  opening + "<?pi?>text" + closing },
-        { "in a parameter's content", "<Parameters><PARAM id=\"dryWetKnob\" value=\"0.9\"><?pi?>x</PARAM></Parameters>" },
-    }, restoreOrAbort);
+                           { "as the fuzzer found it", opening + "<PARAM id=\"detuneKnob\" value=\"0.5\"/<?xml version=\"1.0\"?>>" },
+                           { "in the root's content", opening + "<?pi?>text" + closing },
+                           { "in a parameter's content", "<Parameters><PARAM id=\"dryWetKnob\" value=\"0.9\"><?pi?>x</PARAM></Parameters>" },
+                       },
+                       restoreOrAbort);
 }
 
 // A parameter element with its value attribute twice: the framework's tree kept both, played the
@@ -157,11 +158,11 @@ TEST (StateRegression, RepeatedValueAttributeSavesTheValueThatPlays)
 TEST (StateRegression, CharacterReferenceCutShortIsRefused)
 {
     expectEachRefused ({
-        { "in text, at the end",               opening + "&#x" },
-        { "in text, digits but no ';'",        opening + "&#x4" },
-        { "in an attribute, at the end",       "<Parameters><PARAM id=\"dryWetKnob\" value=\"0.9\" note=\"&#x" },
-        { "decimal, no digits",                opening + "&#;" + closing },
-        { "before a zero with markup behind",  opening + "&#x" + zero + "<PARAM id=\"detuneKnob\" value=\"0.5\"/>" + closing },
+        { "in text, at the end", opening + "&#x" },
+        { "in text, digits but no ';'", opening + "&#x4" },
+        { "in an attribute, at the end", "<Parameters><PARAM id=\"dryWetKnob\" value=\"0.9\" note=\"&#x" },
+        { "decimal, no digits", opening + "&#;" + closing },
+        { "before a zero with markup behind", opening + "&#x" + zero + "<PARAM id=\"detuneKnob\" value=\"0.5\"/>" + closing },
     });
 
     // Complete references are still read.
@@ -190,13 +191,22 @@ TEST (StateRegression, ValueWithAnOverlongExponentTakesTheDefault)
 // found by fuzzing). Also refused: references naming no code point (0, beyond 0x10FFFF).
 TEST (StateRegression, UnknownEntitiesAndOutOfRangeReferencesAreRefused)
 {
-    const std::string found ("<\x3f" "xml veing=\x22" "UTF-5\x22" "\x3f" "> <Parameters><PARAM0;&a0;&<ERS><PARAM id=>dry&#x10FFFF;saturationKnobRAM id=>dryqKnob0.5\x22" "urationKnob\x22" " value=\x22" "1.0\x22" "/></Parametramet", 150);
+    const std::string found ("<\x3f"
+                             "xml veing=\x22"
+                             "UTF-5\x22"
+                             "\x3f"
+                             "> <Parameters><PARAM0;&a0;&<ERS><PARAM id=>dry&#x10FFFF;saturationKnobRAM id=>dryqKnob0.5\x22"
+                             "urationKnob\x22"
+                             " value=\x22"
+                             "1.0\x22"
+                             "/></Parametramet",
+                             150);
     expectEachRefused ({
-        { "found by fuzzing",         found },
-        { "unknown entity in text",   opening + "&a0;" + closing },
-        { "entity that is markup",    opening + "&<PARAM id=\"detuneKnob\" value=\"0.5\"/>;" + closing },
-        { "reference to code 0",      opening + "&#0;" + closing },
-        { "beyond Unicode",           opening + "&#x110000;" + closing },
+        { "found by fuzzing", found },
+        { "unknown entity in text", opening + "&a0;" + closing },
+        { "entity that is markup", opening + "&<PARAM id=\"detuneKnob\" value=\"0.5\"/>;" + closing },
+        { "reference to code 0", opening + "&#0;" + closing },
+        { "beyond Unicode", opening + "&#x110000;" + closing },
     });
 
     const auto [before, after] = restore ("<Parameters><PARAM id=\"dryWetKnob\" value=\"0.9\" note=\"&#x10FFFF;&quot;&apos;&lt;\"/></Parameters>");

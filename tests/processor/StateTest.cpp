@@ -83,7 +83,7 @@ TEST (State, MalformedBlobsChangeNothing)
 {
     AudioPluginAudioProcessor source;
     juce::MemoryBlock valid;
-    source.getStateInformation (valid);  // all defaults: restoring it would visibly change the target
+    source.getStateInformation (valid); // all defaults: restoring it would visibly change the target
 
     std::vector<std::pair<const char*, juce::MemoryBlock>> cases;
     cases.push_back ({ "empty", {} });
@@ -125,16 +125,21 @@ TEST (State, LengthFieldBeyondTheDataReadsWhatIsThere)
 
 TEST (State, PartialStatesSetOnlyTheParametersTheyName)
 {
-    struct Case { const char* name; const char* xml; float expectedDryWet; };
+    struct Case
+    {
+        const char* name;
+        const char* xml;
+        float expectedDryWet;
+    };
     const Case cases[] {
-        { "value given",              "<Parameters><PARAM id=\"dryWetKnob\" value=\"0.3\"/></Parameters>", 0.3f },
-        { "no value: default",        "<Parameters><PARAM id=\"dryWetKnob\"/></Parameters>", 0.5f },
-        { "root in other case",       "<PARAMETERS><PARAM id=\"dryWetKnob\" value=\"0.7\"/></PARAMETERS>", 0.7f },
-        { "beyond range: clamped",    "<Parameters><PARAM id=\"dryWetKnob\" value=\"5\"/></Parameters>", 1.0f },
-        { "nan: default",             "<Parameters><PARAM id=\"dryWetKnob\" value=\"nan\"/></Parameters>", 0.5f },
-        { "infinity: default",        "<Parameters><PARAM id=\"dryWetKnob\" value=\"inf\"/></Parameters>", 0.5f },
-        { "minus infinity: default",  "<Parameters><PARAM id=\"dryWetKnob\" value=\"-inf\"/></Parameters>", 0.5f },
-        { "too big for a float",      "<Parameters><PARAM id=\"dryWetKnob\" value=\"1e300\"/></Parameters>", 0.5f },
+        { "value given", "<Parameters><PARAM id=\"dryWetKnob\" value=\"0.3\"/></Parameters>", 0.3f },
+        { "no value: default", "<Parameters><PARAM id=\"dryWetKnob\"/></Parameters>", 0.5f },
+        { "root in other case", "<PARAMETERS><PARAM id=\"dryWetKnob\" value=\"0.7\"/></PARAMETERS>", 0.7f },
+        { "beyond range: clamped", "<Parameters><PARAM id=\"dryWetKnob\" value=\"5\"/></Parameters>", 1.0f },
+        { "nan: default", "<Parameters><PARAM id=\"dryWetKnob\" value=\"nan\"/></Parameters>", 0.5f },
+        { "infinity: default", "<Parameters><PARAM id=\"dryWetKnob\" value=\"inf\"/></Parameters>", 0.5f },
+        { "minus infinity: default", "<Parameters><PARAM id=\"dryWetKnob\" value=\"-inf\"/></Parameters>", 0.5f },
+        { "too big for a float", "<Parameters><PARAM id=\"dryWetKnob\" value=\"1e300\"/></Parameters>", 0.5f },
     };
 
     for (const auto& c : cases)
@@ -236,7 +241,7 @@ TEST (State, OrdinaryMarkupAroundTheParametersIsStillRead)
 {
     AudioPluginAudioProcessor target;
     restore (target, stateFrame ("<?xml version=\"1.0\"?><!-- saved by a host --><Parameters>"
-                            "<PARAM id=\"dryWetKnob\" value=\"0.35\" note=\"a &gt; b / c\"/></Parameters>"));
+                                 "<PARAM id=\"dryWetKnob\" value=\"0.35\" note=\"a &gt; b / c\"/></Parameters>"));
     EXPECT_FLOAT_EQ (parameterValue (target, "dryWetKnob"), 0.35f);
 }
 

@@ -10,15 +10,15 @@
 // Under AddressSanitizer or ThreadSanitizer the sanitizer owns the heap: replacing malloc would hand
 // it blocks it never made. Its allocation hook sees every allocation instead.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define ZINTRA_SANITIZER_OWNS_THE_HEAP 1
+#define ZINTRA_SANITIZER_OWNS_THE_HEAP 1
 #elif defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-  #define ZINTRA_SANITIZER_OWNS_THE_HEAP 1
- #endif
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZINTRA_SANITIZER_OWNS_THE_HEAP 1
+#endif
 #endif
 
 #if ZINTRA_SANITIZER_OWNS_THE_HEAP
- #include <sanitizer/allocator_interface.h>
+#include <sanitizer/allocator_interface.h>
 #else
 extern "C"
 {
@@ -28,7 +28,6 @@ extern "C"
     void* __libc_memalign (size_t, size_t);
 }
 #endif
-
 
 namespace
 {

@@ -55,8 +55,7 @@ namespace testing_support
             for (int n = 0; n < buffer.getNumSamples(); ++n)
             {
                 const auto t = (double) (startFrame + n);
-                const auto v = 0.5 * std::sin (t * 0.031 * (c + 1)) + 0.35 * std::sin (t * 0.0021 + c)
-                             + 0.1 * (random.nextDouble() - 0.5);
+                const auto v = 0.5 * std::sin (t * 0.031 * (c + 1)) + 0.35 * std::sin (t * 0.0021 + c) + 0.1 * (random.nextDouble() - 0.5);
                 buffer.setSample (c, n, (float) v);
             }
     }

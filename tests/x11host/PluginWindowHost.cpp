@@ -423,7 +423,8 @@ namespace x11host
             return;
 
         std::ofstream out (path, std::ios::binary);
-        out << "P6\n" << bounds.width << " " << bounds.height << "\n255\n";
+        out << "P6\n"
+            << bounds.width << " " << bounds.height << "\n255\n";
         for (int y = 0; y < bounds.height; ++y)
         {
             for (int x = 0; x < bounds.width; ++x)

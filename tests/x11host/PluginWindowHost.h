@@ -27,11 +27,16 @@ namespace x11host
 {
     struct Edit
     {
-        enum class Kind { begin, perform, end };
+        enum class Kind
+        {
+            begin,
+            perform,
+            end
+        };
 
         Kind kind;
         Steinberg::Vst::ParamID id;
-        double value;   // the normalised value of a perform, 0 otherwise
+        double value; // the normalised value of a perform, 0 otherwise
     };
 
     struct Rect
@@ -61,7 +66,7 @@ namespace x11host
 
         Steinberg::ViewRect reportedSize() const;
         Steinberg::ViewRect reportedSizeBeforeAttach() const { return sizeBeforeAttach; }
-        Rect windowBounds() const;   // the host window, in screen coordinates
+        Rect windowBounds() const; // the host window, in screen coordinates
 
         // The pointer and its first button, at points given in the window's coordinates.
         void movePointerTo (int x, int y);
@@ -94,7 +99,6 @@ namespace x11host
         Steinberg::ViewRect sizeBeforeAttach;
 
         Display* xDisplay = nullptr;
-        unsigned long window = 0;   // an X Window
-
+        unsigned long window = 0; // an X Window
     };
 }

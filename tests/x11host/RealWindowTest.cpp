@@ -49,12 +49,12 @@ namespace
         }
     };
 
-    const Parameter detune     { "detune",     -1.0,  1.0, 0.01,  1.0 };
-    const Parameter bitDepth   { "bit-depth",   4.0, 16.0, 0.001, 0.2 };
-    const Parameter modFreq    { "frequency",   1.0, 30.0, 0.01,  1.0 };
-    const Parameter modDepth   { "mod-depth",   0.0,  1.0, 0.01,  1.0 };
-    const Parameter saturation { "saturation",  1.0, 50.0, 0.01,  1.0 };
-    const Parameter dryWet     { "dry/wet",     0.0,  1.0, 0.01,  1.0 };
+    const Parameter detune { "detune", -1.0, 1.0, 0.01, 1.0 };
+    const Parameter bitDepth { "bit-depth", 4.0, 16.0, 0.001, 0.2 };
+    const Parameter modFreq { "frequency", 1.0, 30.0, 0.01, 1.0 };
+    const Parameter modDepth { "mod-depth", 0.0, 1.0, 0.01, 1.0 };
+    const Parameter saturation { "saturation", 1.0, 50.0, 0.01, 1.0 };
+    const Parameter dryWet { "dry/wet", 0.0, 1.0, 0.01, 1.0 };
 
     struct Thumb
     {
@@ -153,7 +153,10 @@ namespace
 // the thumb is drawn where its parameters put it.
 TEST_F (RealWindow, DragIsOneGesturePerParameterWithTheValuesOfItsPositions)
 {
-    struct Step { int dx, dy; };
+    struct Step
+    {
+        int dx, dy;
+    };
     const std::vector<Step> steps { { -12, 15 }, { -12, 15 }, { -12, 15 }, { 30, 200 } };
 
     for (const auto& t : thumbs)
@@ -181,8 +184,10 @@ TEST_F (RealWindow, DragIsOneGesturePerParameterWithTheValuesOfItsPositions)
             const auto top = std::clamp (start.y + dy, 0, verticalTravel);
             const auto x = t.x.normalised (t.x.plainAt ((double) left / horizontalTravel));
             const auto y = t.y.normalised (t.y.plainAt ((double) (verticalTravel - top) / verticalTravel));
-            if (std::abs (expectedX.back() - x) > 1e-6) expectedX.push_back (x);
-            if (std::abs (expectedY.back() - y) > 1e-6) expectedY.push_back (y);
+            if (std::abs (expectedX.back() - x) > 1e-6)
+                expectedX.push_back (x);
+            if (std::abs (expectedY.back() - y) > 1e-6)
+                expectedY.push_back (y);
         }
 
         host.releaseButton();
@@ -209,8 +214,7 @@ TEST_F (RealWindow, DragIsOneGesturePerParameterWithTheValuesOfItsPositions)
         EXPECT_EQ (begins, 2);
         EXPECT_EQ (ends, 2);
 
-        auto expectPerformed = [] (std::vector<double> expected, const std::vector<double>& performed)
-        {
+        auto expectPerformed = [] (std::vector<double> expected, const std::vector<double>& performed) {
             expected.erase (expected.begin());
             ASSERT_EQ (performed.size(), expected.size());
             for (size_t i = 0; i < expected.size(); ++i)
@@ -253,8 +257,7 @@ TEST_F (RealWindow, HostChangeUnderARestingPointerShowsOnceThePointerLeaves)
 // and leaves neither memory nor colormaps behind.
 TEST_F (RealWindow, ThirtyOpenAndCloseCyclesLeaveNothingBehind)
 {
-    auto cycle = [this]
-    {
+    auto cycle = [this] {
         host.closeEditor();
         host.openEditor();
         host.movePointerTo (padLeft + 155 + 20, padTop + 20);

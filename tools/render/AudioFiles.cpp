@@ -2,7 +2,7 @@
 #include "tools/render/SampleDataStart.h"
 
 #if ! ZINTRA_RENDER_JUCE_FLAC
- #include "tools/render/FlacReader.h"
+#include "tools/render/FlacReader.h"
 #endif
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -27,16 +27,13 @@ namespace
 
         const auto present = std::max<juce::int64> (0, (file.getSize() - *start) / bytesPerFrame);
         if (present < reader.lengthInSamples)
-            throw failure (file.getFullPathName() + " is cut short: its header promises "
-                           + juce::String (reader.lengthInSamples) + " frames, but only "
-                           + juce::String (present) + " are present");
+            throw failure (file.getFullPathName() + " is cut short: its header promises " + juce::String (reader.lengthInSamples) + " frames, but only " + juce::String (present) + " are present");
     }
 
     void checkChannelCount (const juce::File& file, int channels)
     {
         if (channels != 1 && channels != 2)
-            throw failure (file.getFileName() + " has " + juce::String (channels)
-                           + " channels; only mono and stereo files are supported");
+            throw failure (file.getFileName() + " has " + juce::String (channels) + " channels; only mono and stereo files are supported");
     }
 }
 
@@ -47,21 +44,21 @@ AudioFileContents readAudioFile (const juce::File& file)
     if (! file.hasReadAccess())
         throw failure ("cannot read " + file.getFullPathName() + ": permission denied");
 
-   #if ! ZINTRA_RENDER_JUCE_FLAC
+#if ! ZINTRA_RENDER_JUCE_FLAC
     if (looksLikeFlac (file))
     {
         auto decoded = decodeFlacFile (file);
         checkChannelCount (file, decoded.samples.getNumChannels());
         return { std::move (decoded.samples), decoded.sampleRate };
     }
-   #endif
+#endif
 
     juce::AudioFormatManager formats;
     formats.registerFormat (new juce::WavAudioFormat(), true);
     formats.registerFormat (new juce::AiffAudioFormat(), false);
-   #if ZINTRA_RENDER_JUCE_FLAC
+#if ZINTRA_RENDER_JUCE_FLAC
     formats.registerFormat (new juce::FlacAudioFormat(), false);
-   #endif
+#endif
 
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr)

@@ -79,8 +79,7 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
 
         // The value of an option: attached with '=' or the next argument.
         std::optional<juce::String> value;
-        const auto takeValue = [&]() -> bool
-        {
+        const auto takeValue = [&]() -> bool {
             if (hasAttachedValue)
                 value = attachedValue;
             else if (i + 1 < arguments.size())

@@ -11,16 +11,16 @@ struct RenderOptions
     bool showHelp = false;
     bool demo = false;
     juce::String inputPath;
-    juce::String outputPath;                        // empty: next to the input (or "zintra-demo.wav")
+    juce::String outputPath; // empty: next to the input (or "zintra-demo.wav")
     std::array<std::optional<float>, 6> parameters; // in the processor's parameter order, own units
     int blockSize = 512;
-    int bitsPerSample = 32;                         // 32 means 32-bit float; 16 and 24 are integer PCM
+    int bitsPerSample = 32; // 32 means 32-bit float; 16 and 24 are integer PCM
 };
 
 struct ParsedCommandLine
 {
-    std::optional<RenderOptions> options;  // empty when the command line is wrong
-    juce::String error;                    // why, for the user
+    std::optional<RenderOptions> options; // empty when the command line is wrong
+    juce::String error; // why, for the user
 };
 
 ParsedCommandLine parseCommandLine (const juce::StringArray& arguments);

@@ -4,7 +4,7 @@
 
 namespace
 {
-    constexpr double tempo = 120.0;                 // beats per minute
+    constexpr double tempo = 120.0; // beats per minute
     constexpr double twoPi = 6.283185307179586;
 
     double midiToHz (double note) { return 440.0 * std::pow (2.0, (note - 69.0) / 12.0); }
@@ -64,8 +64,7 @@ juce::AudioBuffer<float> makeDemoMaterial (double sampleRate, double seconds)
         }
         // Snare on beats 2 and 4: noise with a little tone.
         if (beatIndex == 1 || beatIndex == 3)
-            drums += ((noise.nextDouble() * 2.0 - 1.0) * 0.3 + std::sin (twoPi * 190.0 * beat) * 0.12)
-                     * std::exp (-beat * 18.0);
+            drums += ((noise.nextDouble() * 2.0 - 1.0) * 0.3 + std::sin (twoPi * 190.0 * beat) * 0.12) * std::exp (-beat * 18.0);
         // Hi-hat on every eighth: short bright noise, a touch to the right.
         const auto hat = (noise.nextDouble() * 2.0 - 1.0) * 0.1 * std::exp (-eighth * 60.0);
 

@@ -74,8 +74,7 @@ DecodedFlac decodeFlacFile (const juce::File& file)
 
     DecoderState state;
     const auto path = file.getFullPathName();
-    if (FLAC__stream_decoder_init_file (decoder.get(), path.toRawUTF8(), onFrame, onMetadata, onError, &state)
-            != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+    if (FLAC__stream_decoder_init_file (decoder.get(), path.toRawUTF8(), onFrame, onMetadata, onError, &state) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
         throw std::runtime_error ("cannot open " + path.toStdString() + " as FLAC");
 
     const bool decoded = FLAC__stream_decoder_process_until_end_of_stream (decoder.get());

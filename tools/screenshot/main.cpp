@@ -78,10 +78,8 @@ int main (int argc, char** argv)
             return fail ("unknown option " + option);
 
         const auto value = argument.getFloatValue();
-        if (! argument.trim().containsOnly ("0123456789.-+eE") || ! std::isfinite (value)
-            || value < info->minimum || value > info->maximum)
-            return fail (option + " takes a number from " + juce::String (info->minimum) + " to "
-                         + juce::String (info->maximum) + ", not \"" + argument + "\"");
+        if (! argument.trim().containsOnly ("0123456789.-+eE") || ! std::isfinite (value) || value < info->minimum || value > info->maximum)
+            return fail (option + " takes a number from " + juce::String (info->minimum) + " to " + juce::String (info->maximum) + ", not \"" + argument + "\"");
 
         values[info->id] = value;
     }

@@ -41,20 +41,24 @@ TEST (RenderCommandLine, DefaultsLeaveTheParametersUnset)
 
 TEST (RenderCommandLine, WrongCommandLinesSayWhatIsWrong)
 {
-    struct Case { std::vector<const char*> words; const char* mentions; };
+    struct Case
+    {
+        std::vector<const char*> words;
+        const char* mentions;
+    };
     const Case cases[] {
-        { { "in.wav", "--detune", "5" },              "from -1 to 1" },
-        { { "in.wav", "--bit-depth", "2" },           "from 4 to 16" },
-        { { "in.wav", "--saturation", "loud" },       "needs a number from 1 to 50" },
-        { { "in.wav", "--dry-wet" },                  "needs a value" },
-        { { "in.wav", "--frequency", "nan" },         "needs a number from 1 to 30" },
-        { { "in.wav", "--wobble", "1" },              "unknown option --wobble" },
-        { { "in.wav", "--block", "0" },               "--block must be" },
-        { { "in.wav", "--bits", "20" },               "--bits must be 16, 24 or 32" },
-        { {},                                         "no input file" },
-        { { "a.wav", "b.wav" },                       "more than one input" },
-        { { "a.wav", "--demo" },                      "not both" },
-        { { "a.wav", "-o" },                          "needs a file name" },
+        { { "in.wav", "--detune", "5" }, "from -1 to 1" },
+        { { "in.wav", "--bit-depth", "2" }, "from 4 to 16" },
+        { { "in.wav", "--saturation", "loud" }, "needs a number from 1 to 50" },
+        { { "in.wav", "--dry-wet" }, "needs a value" },
+        { { "in.wav", "--frequency", "nan" }, "needs a number from 1 to 30" },
+        { { "in.wav", "--wobble", "1" }, "unknown option --wobble" },
+        { { "in.wav", "--block", "0" }, "--block must be" },
+        { { "in.wav", "--bits", "20" }, "--bits must be 16, 24 or 32" },
+        { {}, "no input file" },
+        { { "a.wav", "b.wav" }, "more than one input" },
+        { { "a.wav", "--demo" }, "not both" },
+        { { "a.wav", "-o" }, "needs a file name" },
     };
     for (const auto& c : cases)
     {
