@@ -1,0 +1,28 @@
+#pragma once
+
+// The ways the array kernels (FastTanh, FastSine) can run: one value at a time in plain C++, or
+// several at once with the x86-64 vector instructions. Every path gives the same bits for every
+// input; they differ only in speed.
+
+// The vector paths are built on x86-64 with GCC or clang; elsewhere only the scalar path exists.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ZINTRA_X86_KERNELS 1
+#else
+#define ZINTRA_X86_KERNELS 0
+#endif
+
+enum class KernelPath
+{
+    scalar, // plain C++, any processor
+    sse2, // 128-bit vectors, every x86-64 processor
+    avx2 // 256-bit vectors, chosen at run time where the processor and the system support them
+};
+
+constexpr KernelPath allKernelPaths[] { KernelPath::scalar, KernelPath::sse2, KernelPath::avx2 };
+
+bool isAvailable (KernelPath path) noexcept;
+
+// The path the kernels take when none is named: the widest available one.
+KernelPath widestAvailablePath() noexcept;
+
+const char* nameOf (KernelPath path) noexcept;

@@ -1,0 +1,18 @@
+#include "effects/lanes/LaneKernels.h"
+
+#if ZINTRA_X86_KERNELS
+
+#include "effects/lanes/LaneRuns.h"
+#include "effects/lanes/Sse2Lanes.h"
+
+void LaneKernels::tanhSse2 (const float* in, float* out, int count) noexcept
+{
+    LaneRuns::tanh<Sse2Lanes> (in, out, count);
+}
+
+int LaneKernels::sineSse2 (const float* phases, float amplitude, float* out, int count) noexcept
+{
+    return LaneRuns::sine<Sse2Lanes> (phases, amplitude, out, count);
+}
+
+#endif

@@ -1,0 +1,136 @@
+// FastTanh must give std::tanh (float)'s bits for every input on every path; tools/proofs/TanhProof
+// checks all 2^32 inputs, these tests a spread of a few million and the edges of tanhf's cases.
+#include "support/FloatBits.h"
+#include "effects/FastTanh.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#if ZINTRA_X86_KERNELS
+#include <xmmintrin.h>
+#endif
+
+using testing_support::bitsOf;
+using testing_support::floatFrom;
+#if ZINTRA_X86_KERNELS
+using testing_support::DenormalsFlushed;
+#endif
+
+namespace
+{
+    // Magnitudes where tanhf or the expm1f it calls changes case, with a few neighbours either side.
+    const std::uint32_t edgeMagnitudes[] {
+        0x00000000, 0x00000001, 0x007fffff, 0x00800000, // zero, denormals, smallest normal
+        0x24000000, // 2^-55: below, x (1 + x); from here, expm1
+        0x32800000, // 2|x| = 2^-25: expm1 gives its argument below
+        0x3e317218, // 2|x| = ln2 / 2: reduction by k ln2 starts
+        0x3f051592, // 2|x| = 1.5 ln2: k from x / ln2 rather than +-1
+        0x3f800000, // |x| = 1: expm1(2|x|) rather than expm1(-2|x|)
+        0x40f98872, // first k = 23 (2|x| near 22.5 ln2)
+        0x4115b844, // 2|x| = 27 ln2
+        0x419ca6b9, // first k = 57 (2|x| near 56.5 ln2)
+        0x41b00000, // |x| = 22: +-1 from here
+        0x7f7fffff, 0x7f800000, // largest float, infinity
+        0x7f800001, 0x7fa00000, 0x7fc00000, 0x7fc12345, 0x7fffffff // signalling and quiet NaNs
+    };
+
+    // The edges and their neighbours, both signs; then every 1021st bit pattern over the whole range.
+    std::vector<float> sampledInputs()
+    {
+        std::vector<float> inputs;
+        for (const auto magnitude : edgeMagnitudes)
+            for (std::uint32_t offset = 0; offset < 64; ++offset)
+                for (const std::uint32_t sign : { 0u, 0x80000000u })
+                    inputs.push_back (floatFrom (sign | ((magnitude + offset - 32u) & 0x7fffffffu)));
+
+        for (std::uint64_t bits = 0; bits < (1ull << 32); bits += 1021)
+            inputs.push_back (floatFrom (static_cast<std::uint32_t> (bits)));
+
+        return inputs;
+    }
+
+    void expectEveryPathMatchesTanhf (const std::vector<float>& inputs)
+    {
+        std::vector<float> expected;
+        for (const float x : inputs)
+            expected.push_back (std::tanh (x));
+
+        for (const auto path : allKernelPaths)
+        {
+            if (! isAvailable (path))
+                continue;
+
+            SCOPED_TRACE (nameOf (path));
+            std::vector<float> actual (inputs.size());
+            FastTanh::runOn (path, inputs.data(), actual.data(), static_cast<int> (inputs.size()));
+
+            std::size_t mismatches = 0;
+            for (std::size_t i = 0; i < inputs.size(); ++i)
+                if (bitsOf (actual[i]) != bitsOf (expected[i]) && mismatches++ == 0)
+                    ADD_FAILURE() << std::hex << "first mismatch: input 0x" << bitsOf (inputs[i]) << " gave 0x" << bitsOf (actual[i])
+                                  << ", tanhf gives 0x" << bitsOf (expected[i]);
+            EXPECT_EQ (mismatches, 0u);
+        }
+    }
+
+}
+
+TEST (FastTanh, EveryPathGivesTanhfsBitsOnSampledInputs)
+{
+    expectEveryPathMatchesTanhf (sampledInputs());
+}
+
+TEST (FastTanh, EveryPathGivesTanhfsBitsWithDenormalsFlushed)
+{
+#if ZINTRA_X86_KERNELS
+    const auto inputs = sampledInputs();
+    DenormalsFlushed flushed;
+    expectEveryPathMatchesTanhf (inputs);
+#else
+    GTEST_SKIP() << "the flush modes are set through the x86 MXCSR register";
+#endif
+}
+
+// Lengths that end inside a vector exercise the padded last group; the run must stop at count and
+// may work in place.
+TEST (FastTanh, RunsOfEveryLengthInPlaceAndApart)
+{
+    constexpr float sentinel = 12345.0f;
+
+    for (int count = 0; count <= 19; ++count)
+    {
+        std::vector<float> inputs;
+        for (int i = 0; i < count; ++i)
+            inputs.push_back (0.37f * static_cast<float> (i) - 3.0f);
+
+        std::vector<float> expected;
+        for (const float x : inputs)
+            expected.push_back (std::tanh (x));
+
+        auto check = [&] (const std::vector<float>& output, const char* how) {
+            SCOPED_TRACE (testing::Message() << how << ", count " << count);
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ (bitsOf (output[(size_t) i]), bitsOf (expected[(size_t) i])) << "at " << i;
+            EXPECT_EQ (output[(size_t) count], sentinel) << "written past the end";
+        };
+
+        std::vector<float> apart (inputs.size() + 1, sentinel);
+        FastTanh::run (inputs.data(), apart.data(), count);
+        check (apart, "widest path, apart");
+
+        for (const auto path : allKernelPaths)
+        {
+            if (! isAvailable (path))
+                continue;
+
+            auto inPlace = inputs;
+            inPlace.push_back (sentinel);
+            FastTanh::runOn (path, inPlace.data(), inPlace.data(), count);
+            check (inPlace, nameOf (path));
+        }
+    }
+}
