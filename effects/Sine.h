@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/FastSine.h"
 #include "effects/Oscillator.h"
 
 #include <cmath>
@@ -15,8 +16,8 @@ public:
     void tick();
 
     // The same as `values[n] = getSample(); tick();` for n = 0 .. count - 1. The phases of a run
-    // are worked out first and the sines after, so the sine calls follow one another with nothing
-    // but the phases between them.
+    // are worked out first, then their sines all at once by the vector kernel, which gives the
+    // same bits as the sine a tick takes.
     void render (float* values, int count);
 
     // The current value; 0 before the first tick.
@@ -59,10 +60,13 @@ inline void Sine::render (float* values, int count)
 
         // Each value is the one read before its tick: the current sample, then the value after
         // each tick but the last, which becomes the new current sample.
+        float after[runLength];
+        FastSine::run (phases, amplitude, after, length);
+
         float* run = values + start;
         run[0] = sample;
         for (int n = 1; n < length; ++n)
-            run[n] = valueAt (phases[n - 1]);
-        sample = valueAt (phases[length - 1]);
+            run[n] = after[n - 1];
+        sample = after[length - 1];
     }
 }

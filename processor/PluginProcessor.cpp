@@ -3,6 +3,7 @@
 #include "processor/StateBlob.h"
 
 #include "editor/PluginEditor.h"
+#include "effects/FastTanh.h"
 
 #include <cmath>
 #include <iostream>
@@ -172,9 +173,10 @@ void AudioPluginAudioProcessor::advanceSaturationLfo (FrameSettings& frames, int
     {
         saturationDrive = saturation.load (std::memory_order_relaxed) * std::abs (lfoValues[n]);
         frames.drive[n] = saturationDrive;
-        frames.normaliser[n] = std::tanh (saturationDrive);
         frames.mix[n] = dryWet.load (std::memory_order_relaxed);
     }
+
+    FastTanh::run (frames.drive, frames.normaliser, count);
 }
 
 void AudioPluginAudioProcessor::processChannel (int channel, float* samples, int count, const FrameSettings& frames) noexcept
@@ -191,11 +193,12 @@ void AudioPluginAudioProcessor::processChannel (int channel, float* samples, int
     tremolos[c].processInPlace (wet, count);
     compressors[c].processInPlace (wet, count);
 
-    // The tanh calls on their own, then the quotients, then the choice and the mix: kept apart so
-    // the last two loops can work on several samples at once.
+    // The tanh of the run at once (the vector kernel, the same bits as std::tanh), then the
+    // quotients, then the choice and the mix.
     float shaped[FrameSettings::capacity];
     for (int n = 0; n < count; ++n)
-        shaped[n] = std::tanh (frames.drive[n] * wet[n]);
+        shaped[n] = frames.drive[n] * wet[n];
+    FastTanh::run (shaped, shaped, count);
 
     for (int n = 0; n < count; ++n)
         shaped[n] = shaped[n] / frames.normaliser[n];
