@@ -52,7 +52,7 @@ namespace
     template <typename Unit>
     void processInPlace (benchmark::State& state, Unit& unit)
     {
-        processRuns (state, [&unit] (const float*, float* samples, int count) { unit.processInPlace (samples, count); });
+        processRuns (state, [&unit] (const float*, float* samples, int count) { unit.process (samples, samples, count); });
     }
 }
 

@@ -28,9 +28,9 @@ public:
     // depth so large that the step rounds to 0) silences the unit.
     void applyEffect (const float& in, float& out) override;
 
-    // The same as processFrame (samples[n], samples[n]) for n = 0 .. count - 1, sample for sample;
-    // written so the compiler can work on several samples at once.
-    void processInPlace (float* samples, int count);
+    // The same as processFrame (in[n], out[n]) for n = 0 .. count - 1, sample for sample; in and out
+    // are the same array or do not overlap. Written so the compiler can work on several samples at once.
+    void process (const float* in, float* out, int count);
 
     float getBitDepth() const noexcept { return bitDepth; }
     float getQuantizationStep() const noexcept { return quantizationStep; }
@@ -87,28 +87,20 @@ inline void BitCrusher::applyEffect (const float& in, float& out)
     out = BitCrusherDetail::isUsableStep (quantizationStep) ? BitCrusherDetail::crush (in, quantizationStep) : 0.0f;
 }
 
-inline void BitCrusher::processInPlace (float* samples, int count)
+inline void BitCrusher::process (const float* in, float* out, int count)
 {
-    if (isBypassed())
-    {
-        passRunThrough (samples, samples, count);
-        return;
-    }
-
-    // The step is read once, as the samples could share storage with it for all the compiler knows.
-    const float step = quantizationStep;
-    if (BitCrusherDetail::isUsableStep (step))
-    {
-        const auto mix = getMix();
-        for (int n = 0; n < count; ++n)
-            samples[n] = mix.inPlace (BitCrusherDetail::crush (samples[n], step));
-    }
-    else
-    {
-        const float silence = getMix().inPlace (0.0f);
-        for (int n = 0; n < count; ++n)
-            samples[n] = silence;
-    }
-
-    endRun (samples, count);
+    processRun (in, out, count, [this, count] (const float* from, float* to, auto mix) {
+        // The step is read once, as the samples could share storage with it for all the compiler knows.
+        const float step = quantizationStep;
+        if (BitCrusherDetail::isUsableStep (step))
+        {
+            for (int n = 0; n < count; ++n)
+                to[n] = mix (from[n], BitCrusherDetail::crush (from[n], step));
+        }
+        else
+        {
+            for (int n = 0; n < count; ++n)
+                to[n] = mix (from[n], 0.0f);
+        }
+    });
 }

@@ -24,9 +24,9 @@ public:
     // Advances the envelope by one frame, then applies the gain it has reached.
     void applyEffect (const float& in, float& out) override;
 
-    // The same as processFrame (samples[n], samples[n]) for n = 0 .. count - 1, sample for sample;
-    // the envelope stays in registers for the whole run.
-    void processInPlace (float* samples, int count);
+    // The same as processFrame (in[n], out[n]) for n = 0 .. count - 1, sample for sample; in and out
+    // are the same array or do not overlap. The envelope stays in registers for the whole run.
+    void process (const float* in, float* out, int count);
 
     State getState() const noexcept { return state; }
     int getCounter() const noexcept { return counter; }
@@ -76,24 +76,18 @@ inline void DownwardCompressor::applyEffect (const float& in, float& out)
     out = in * gain;
 }
 
-inline void DownwardCompressor::processInPlace (float* samples, int count)
+inline void DownwardCompressor::process (const float* in, float* out, int count)
 {
-    if (isBypassed())
-    {
-        passRunThrough (samples, samples, count);
-        return;
-    }
-
-    const auto mix = getMix();
-    auto envelope = getEnvelope();
-    for (int n = 0; n < count; ++n)
-    {
-        stepEnvelope (envelope, std::fabs (samples[n]));
-        samples[n] = mix.inPlace (samples[n] * envelope.gain);
-    }
-    setEnvelope (envelope);
-
-    endRun (samples, count);
+    processRun (in, out, count, [this, count] (const float* from, float* to, auto mix) {
+        auto envelope = getEnvelope();
+        for (int n = 0; n < count; ++n)
+        {
+            const float x = from[n];
+            stepEnvelope (envelope, std::fabs (x));
+            to[n] = mix (x, x * envelope.gain);
+        }
+        setEnvelope (envelope);
+    });
 }
 
 inline void DownwardCompressor::stepEnvelope (Envelope& envelope, float magnitude) const noexcept

@@ -62,19 +62,31 @@ protected:
 
     Mix getMix() const noexcept { return { dryGain, dryWet }; }
 
-    // What processFrame does over a run while the unit is bypassed: each sample passes unchanged.
-    // In and out may be the same array.
-    void passRunThrough (const float* in, float* out, int count) noexcept
+    // processFrame over a run, the skeleton every unit's process shares: a bypassed run passes
+    // through unchanged; otherwise body (from, to, mix) does the unit's work, where
+    // mix (in, processed) is the dry/wet mix of one sample as processFrame applies it (in place,
+    // both of its terms see the processed value); the last output is then the run's last sample.
+    // In and out may be the same array; the body then gets that one array as from and to, so the
+    // compiler sees the exact overlap and may still work on several samples at once.
+    template <typename Body>
+    void processRun (const float* in, float* out, int count, Body&& body)
     {
-        if (in != out)
-            for (int n = 0; n < count; ++n)
-                out[n] = in[n];
-        endRun (out, count);
-    }
+        if (bypass)
+        {
+            if (in != out)
+                for (int n = 0; n < count; ++n)
+                    out[n] = in[n];
+        }
+        else if (in == out)
+        {
+            const auto mix = getMix();
+            body (static_cast<const float*> (out), out, [mix] (float, float processed) noexcept { return mix.inPlace (processed); });
+        }
+        else
+        {
+            body (in, out, getMix());
+        }
 
-    // Ends a run the unit has processed itself: its last output is the run's last sample.
-    void endRun (const float* out, int count) noexcept
-    {
         if (count > 0)
             lastOutput = out[count - 1];
     }

@@ -31,8 +31,9 @@ public:
     // [0, bufferLength) after the advance restarts at exactly 0.
     void applyEffect (const float& in, float& out) override;
 
-    // The same as processFrame (in[n], out[n]) for n = 0 .. count - 1, sample for sample, for arrays
-    // that do not overlap; the read and write positions stay in registers for the whole run.
+    // The same as processFrame (in[n], out[n]) for n = 0 .. count - 1, sample for sample; in and out
+    // are the same array or do not overlap. The read and write positions stay in registers for the
+    // whole run.
     void process (const float* in, float* out, int count);
 
     float getPitch() const noexcept { return pitch; }
@@ -137,20 +138,13 @@ inline void PitchShifter::applyEffect (const float& in, float& out)
 
 inline void PitchShifter::process (const float* in, float* out, int count)
 {
-    if (isBypassed())
-    {
-        passRunThrough (in, out, count);
-        return;
-    }
-
-    const auto mix = getMix();
-    auto taps = getTaps();
-    for (int n = 0; n < count; ++n)
-    {
-        const float x = in[n];
-        out[n] = mix (x, shift (taps, x));
-    }
-    setTaps (taps);
-
-    endRun (out, count);
+    processRun (in, out, count, [this, count] (const float* from, float* to, auto mix) {
+        auto taps = getTaps();
+        for (int n = 0; n < count; ++n)
+        {
+            const float x = from[n];
+            to[n] = mix (x, shift (taps, x));
+        }
+        setTaps (taps);
+    });
 }

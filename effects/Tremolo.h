@@ -21,10 +21,11 @@ public:
 
     void applyEffect (const float& in, float& out) override;
 
-    // The same as processFrame (samples[n], samples[n]) for n = 0 .. count - 1, sample for sample.
+    // The same as processFrame (in[n], out[n]) for n = 0 .. count - 1, sample for sample; in and out
+    // are the same array or do not overlap.
     // The oscillator's values depend only on its own phase, so they are worked out for a run of
     // samples before the samples are scaled, and the sine calls need not wait on the signal.
-    void processInPlace (float* samples, int count);
+    void process (const float* in, float* out, int count);
 
     float getFrequency() const noexcept { return frequency; }
     float getModDepth() const noexcept { return modDepth; }
@@ -55,30 +56,24 @@ inline void Tremolo::applyEffect (const float& in, float& out)
     oscillator.tick();
 }
 
-inline void Tremolo::processInPlace (float* samples, int count)
+// A bypassed unit passes samples through and leaves its oscillator where it is.
+inline void Tremolo::process (const float* in, float* out, int count)
 {
-    // A bypassed unit passes samples through and leaves its oscillator where it is.
-    if (isBypassed())
-    {
-        passRunThrough (samples, samples, count);
-        return;
-    }
+    processRun (in, out, count, [this, count] (const float* from, float* to, auto mix) {
+        const float depth = modDepth;
+        constexpr int runLength = 64;
+        float oscillatorSamples[runLength];
 
-    const auto mix = getMix();
-    const float depth = modDepth;
-    constexpr int runLength = 64;
-    float oscillatorSamples[runLength];
+        for (int start = 0; start < count; start += runLength)
+        {
+            const int length = count - start < runLength ? count - start : runLength;
+            oscillator.render (oscillatorSamples, length);
 
-    for (int start = 0; start < count; start += runLength)
-    {
-        const int length = count - start < runLength ? count - start : runLength;
-        float* run = samples + start;
-
-        oscillator.render (oscillatorSamples, length);
-
-        for (int n = 0; n < length; ++n)
-            run[n] = mix.inPlace (run[n] * gainFor (oscillatorSamples[n], depth));
-    }
-
-    endRun (samples, count);
+            for (int n = 0; n < length; ++n)
+            {
+                const float x = from[start + n];
+                to[start + n] = mix (x, x * gainFor (oscillatorSamples[n], depth));
+            }
+        }
+    });
 }

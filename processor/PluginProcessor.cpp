@@ -189,9 +189,9 @@ void AudioPluginAudioProcessor::processChannel (int channel, float* samples, int
     // dependence from sample to sample can work on several samples at once.
     float wet[FrameSettings::capacity];
     pitchShifters[c].process (samples, wet, count);
-    bitCrushers[c].processInPlace (wet, count);
-    tremolos[c].processInPlace (wet, count);
-    compressors[c].processInPlace (wet, count);
+    bitCrushers[c].process (wet, wet, count);
+    tremolos[c].process (wet, wet, count);
+    compressors[c].process (wet, wet, count);
 
     // The tanh of the run at once (the vector kernel, the same bits as std::tanh), then the
     // quotients, then the choice and the mix.

@@ -77,17 +77,24 @@ namespace
         }
     }
 
-    // In-place units: processFrame (s, s) on each sample, against processInPlace.
+    // processFrame on each sample against process over runs, both in place (processFrame (s, s),
+    // process (s, s)) and from one array to another.
     template <typename Unit>
-    void expectInPlaceRunsMatchFrames (const Unit& unit, const std::vector<float>& input)
+    void expectUnitRunsMatchFrames (const Unit& unit, const std::vector<float>& input)
     {
-        expectRunsMatchFrames (
-            unit, input,
-            [] (Unit& u, const float*, float* samples, int count) {
-                for (int n = 0; n < count; ++n)
-                    u.processFrame (samples[n], samples[n]);
-            },
-            [] (Unit& u, const float*, float* samples, int count) { u.processInPlace (samples, count); });
+        const auto frames = [] (Unit& u, const float* in, float* out, int count) {
+            for (int n = 0; n < count; ++n)
+                u.processFrame (in[n], out[n]);
+        };
+        const auto runs = [] (Unit& u, const float* in, float* out, int count) { u.process (in, out, count); };
+        const auto inPlaceFrames = [] (Unit& u, const float*, float* samples, int count) {
+            for (int n = 0; n < count; ++n)
+                u.processFrame (samples[n], samples[n]);
+        };
+        const auto inPlaceRuns = [] (Unit& u, const float*, float* samples, int count) { u.process (samples, samples, count); };
+
+        expectRunsMatchFrames (unit, input, inPlaceFrames, inPlaceRuns);
+        expectRunsMatchFrames (unit, input, frames, runs);
     }
 
     template <typename Unit>
@@ -108,8 +115,8 @@ TEST (RunProcessing, BitCrusherMatchesFrameByFrame)
             SCOPED_TRACE (testing::Message() << "depth " << depth << (bypassed ? ", bypassed" : ""));
             BitCrusher crusher;
             crusher.setQuantizedBitDepth (depth);
-            expectInPlaceRunsMatchFrames (crusher, input);
-            expectInPlaceRunsMatchFrames (mixedAndBypassed (crusher, bypassed), input);
+            expectUnitRunsMatchFrames (crusher, input);
+            expectUnitRunsMatchFrames (mixedAndBypassed (crusher, bypassed), input);
         }
 }
 
@@ -120,8 +127,8 @@ TEST (RunProcessing, TremoloMatchesFrameByFrame)
     {
         Tremolo tremolo (7.0f, 48000.0f);
         tremolo.setModDepth (0.8f);
-        expectInPlaceRunsMatchFrames (tremolo, input);
-        expectInPlaceRunsMatchFrames (mixedAndBypassed (tremolo, bypassed), input);
+        expectUnitRunsMatchFrames (tremolo, input);
+        expectUnitRunsMatchFrames (mixedAndBypassed (tremolo, bypassed), input);
     }
 }
 
@@ -131,12 +138,12 @@ TEST (RunProcessing, TremoloLeavesItsOscillatorWhereFramesWould)
     std::vector<float> samples (200, 0.5f);
     for (auto& s : samples)
         byFrame.processFrame (s, s);
-    byRun.processInPlace (samples.data(), (int) samples.size());
+    byRun.process (samples.data(), samples.data(), (int) samples.size());
     EXPECT_EQ (byRun.getOscillator().getPhase(), byFrame.getOscillator().getPhase());
     EXPECT_EQ (byRun.getOscillator().getSample(), byFrame.getOscillator().getSample());
 
     byRun.setBypass (true);
-    byRun.processInPlace (samples.data(), 50);
+    byRun.process (samples.data(), samples.data(), 50);
     EXPECT_EQ (byRun.getOscillator().getPhase(), byFrame.getOscillator().getPhase());
 }
 
@@ -151,21 +158,15 @@ TEST (RunProcessing, DownwardCompressorMatchesFrameByFrame)
     for (const bool bypassed : { false, true })
     {
         DownwardCompressor compressor (200, 150);
-        expectInPlaceRunsMatchFrames (compressor, input);
-        expectInPlaceRunsMatchFrames (compressor, special);
-        expectInPlaceRunsMatchFrames (mixedAndBypassed (compressor, bypassed), input);
+        expectUnitRunsMatchFrames (compressor, input);
+        expectUnitRunsMatchFrames (compressor, special);
+        expectUnitRunsMatchFrames (mixedAndBypassed (compressor, bypassed), input);
     }
 }
 
 TEST (RunProcessing, PitchShifterMatchesFrameByFrame)
 {
     const auto input = makeInput (true);
-    const auto frames = [] (PitchShifter& u, const float* in, float* out, int count) {
-        for (int n = 0; n < count; ++n)
-            u.processFrame (in[n], out[n]);
-    };
-    const auto runs = [] (PitchShifter& u, const float* in, float* out, int count) { u.process (in, out, count); };
-
     for (const float target : { 1.0f, -1.0f, 0.0f, 0.35f })
         for (const bool bypassed : { false, true })
         {
@@ -173,8 +174,8 @@ TEST (RunProcessing, PitchShifterMatchesFrameByFrame)
             PitchShifter shifter;
             for (int k = 0; k < 5; ++k)
                 shifter.setPitch (target);
-            expectRunsMatchFrames (shifter, input, frames, runs);
-            expectRunsMatchFrames (mixedAndBypassed (shifter, bypassed), input, frames, runs);
+            expectUnitRunsMatchFrames (shifter, input);
+            expectUnitRunsMatchFrames (mixedAndBypassed (shifter, bypassed), input);
         }
 }
 
