@@ -17,40 +17,39 @@ namespace
         return id;
     }
 
-    // RIFF: little-endian chunk sizes, the data chunk's contents are the samples.
-    std::optional<juce::int64> riffDataStart (juce::InputStream& in)
+    // Walks the chunks (an id, then its size: little-endian in RIFF, big-endian in AIFF) to the one
+    // named `wanted`, leaving the stream just past its header; false when the chunks end first.
+    bool seekChunk (juce::InputStream& in, const char* wanted, bool bigEndianSizes)
     {
         for (;;)
         {
             const auto id = readId (in);
-            const auto size = (juce::int64) (juce::uint32) in.readInt();
+            const auto size = (juce::int64) (juce::uint32) (bigEndianSizes ? in.readIntBigEndian() : in.readInt());
             if (! id || in.isExhausted())
-                return std::nullopt;
-            if (is (*id, "data"))
-                return in.getPosition();
+                return false;
+            if (is (*id, wanted))
+                return true;
             if (! in.setPosition (in.getPosition() + size + (size & 1)))
-                return std::nullopt;
+                return false;
         }
     }
 
-    // AIFF: big-endian chunk sizes; the SSND chunk holds an offset and a block size, then the samples.
+    // RIFF: the data chunk's contents are the samples.
+    std::optional<juce::int64> riffDataStart (juce::InputStream& in)
+    {
+        if (! seekChunk (in, "data", false))
+            return std::nullopt;
+        return in.getPosition();
+    }
+
+    // AIFF: the SSND chunk holds an offset and a block size, then the samples.
     std::optional<juce::int64> aiffDataStart (juce::InputStream& in)
     {
-        for (;;)
-        {
-            const auto id = readId (in);
-            const auto size = (juce::int64) (juce::uint32) in.readIntBigEndian();
-            if (! id || in.isExhausted())
-                return std::nullopt;
-            if (is (*id, "SSND"))
-            {
-                const auto offset = (juce::int64) (juce::uint32) in.readIntBigEndian();
-                in.readIntBigEndian(); // block size
-                return in.getPosition() + offset;
-            }
-            if (! in.setPosition (in.getPosition() + size + (size & 1)))
-                return std::nullopt;
-        }
+        if (! seekChunk (in, "SSND", true))
+            return std::nullopt;
+        const auto offset = (juce::int64) (juce::uint32) in.readIntBigEndian();
+        in.readIntBigEndian(); // block size
+        return in.getPosition() + offset;
     }
 }
 
