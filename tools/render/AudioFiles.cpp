@@ -1,108 +1,112 @@
 #include "tools/render/AudioFiles.h"
-#include "tools/render/SampleDataStart.h"
-
-#if ! ZINTRA_RENDER_JUCE_FLAC
 #include "tools/render/FlacReader.h"
-#endif
+#include "tools/render/PcmLayout.h"
+#include "tools/render/PcmReader.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
-#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace
 {
-    std::runtime_error failure (const juce::String& message)
+    std::runtime_error failure (const juce::String& message) { return std::runtime_error (message.toStdString()); }
+
+    bool looksLikeFlac (juce::InputStream& stream)
     {
-        return std::runtime_error (message.toStdString());
+        char marker[4] {};
+        return stream.setPosition (0) && stream.read (marker, 4) == 4 && std::memcmp (marker, "fLaC", 4) == 0;
     }
 
-    // The reader would fill the frames missing from a cut-short WAV or AIFF file with silence.
-    void checkNotCutShort (const juce::File& file, const juce::AudioFormatReader& reader)
+    // Inputs that do not know a file's name (every reader's errors) get it here, at the one place
+    // that knows it.
+    class NamedInput : public AudioInput
     {
-        const auto start = sampleDataStart (file);
-        const auto bytesPerFrame = (juce::int64) reader.numChannels * (reader.bitsPerSample / 8);
-        if (! start || bytesPerFrame <= 0)
-            return;
+    public:
+        NamedInput (std::unique_ptr<AudioInput> i, const juce::String& n) : input (std::move (i)), name (n) {}
 
-        const auto present = std::max<juce::int64> (0, (file.getSize() - *start) / bytesPerFrame);
-        if (present < reader.lengthInSamples)
-            throw failure (file.getFullPathName() + " is cut short: its header promises " + juce::String (reader.lengthInSamples) + " frames, but only " + juce::String (present) + " are present");
-    }
+        int numChannels() const override { return input->numChannels(); }
+        double sampleRate() const override { return input->sampleRate(); }
+        std::optional<juce::int64> lengthInFrames() const override { return input->lengthInFrames(); }
 
-    void checkChannelCount (const juce::File& file, int channels)
+        int read (float* const* channels, int frames) override
+        {
+            try
+            {
+                return input->read (channels, frames);
+            }
+            catch (const UnreadableAudio& e)
+            {
+                throw failure (name + " " + e.what());
+            }
+        }
+
+    private:
+        std::unique_ptr<AudioInput> input;
+        juce::String name;
+    };
+}
+
+std::unique_ptr<AudioInput> openAudioStream (std::unique_ptr<juce::InputStream> stream, const juce::String& name)
+{
+    try
     {
-        if (channels != 1 && channels != 2)
-            throw failure (file.getFileName() + " has " + juce::String (channels) + " channels; only mono and stereo files are supported");
+        if (looksLikeFlac (*stream))
+            return std::make_unique<NamedInput> (openFlac (std::move (stream)), name);
+
+        const auto layout = readPcmLayout (*stream);
+        if (! layout)
+            throw failure (name + " is not a WAV, AIFF or FLAC file that can be read");
+        return std::make_unique<NamedInput> (std::make_unique<PcmReader> (std::move (stream), *layout), name);
     }
+    catch (const UnreadableAudio& e)
+    {
+        throw failure (name + " " + e.what());
+    }
+}
+
+std::unique_ptr<AudioInput> openAudioFile (const juce::File& file)
+{
+    const auto name = file.getFullPathName();
+    if (! file.existsAsFile())
+        throw failure ("cannot read " + name + ": no such file");
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+    if (! stream->openedOk())
+        throw failure ("cannot read " + name + ": " + stream->getStatus().getErrorMessage());
+    return openAudioStream (std::move (stream), name);
+}
+
+AudioFileContents readAll (AudioInput& input, const juce::String& name, juce::int64 maxFrames)
+{
+    constexpr int block = 4096;
+    AudioFileContents contents;
+    contents.sampleRate = input.sampleRate();
+    contents.samples.setSize (input.numChannels(), 0);
+
+    juce::AudioBuffer<float> chunk (input.numChannels(), block);
+    int capacity = 0, length = 0;
+    for (juce::int64 total = 0; total < maxFrames;)
+    {
+        const auto got = input.read (chunk.getArrayOfWritePointers(), (int) juce::jmin<juce::int64> (block, maxFrames - total));
+        if (got == 0)
+            break;
+        if (total + got > std::numeric_limits<int>::max())
+            throw failure (name + " is too long to hold in memory");
+        // Room for twice what has arrived, so each frame is copied a bounded number of times.
+        if (total + got > capacity)
+        {
+            capacity = (int) juce::jmin<juce::int64> (std::numeric_limits<int>::max(), 2 * (total + got));
+            contents.samples.setSize (input.numChannels(), capacity, true, false, true);
+        }
+        for (int c = 0; c < input.numChannels(); ++c)
+            contents.samples.copyFrom (c, (int) total, chunk, c, 0, got);
+        total += got;
+        length = (int) total;
+    }
+    contents.samples.setSize (input.numChannels(), length, true, false, true);
+    return contents;
 }
 
 AudioFileContents readAudioFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        throw failure ("cannot read " + file.getFullPathName() + ": no such file");
-    if (! file.hasReadAccess())
-        throw failure ("cannot read " + file.getFullPathName() + ": permission denied");
-
-#if ! ZINTRA_RENDER_JUCE_FLAC
-    if (looksLikeFlac (file))
-    {
-        auto decoded = decodeFlacFile (file);
-        checkChannelCount (file, decoded.samples.getNumChannels());
-        return { std::move (decoded.samples), decoded.sampleRate };
-    }
-#endif
-
-    juce::AudioFormatManager formats;
-    formats.registerFormat (new juce::WavAudioFormat(), true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
-#if ZINTRA_RENDER_JUCE_FLAC
-    formats.registerFormat (new juce::FlacAudioFormat(), false);
-#endif
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
-        throw failure (file.getFullPathName() + " is not a WAV, AIFF or FLAC file that can be read");
-
-    checkChannelCount (file, (int) reader->numChannels);
-    if (reader->sampleRate <= 0.0 || reader->lengthInSamples > std::numeric_limits<int>::max())
-        throw failure (file.getFullPathName() + " has an unusable sample rate or length");
-    checkNotCutShort (file, *reader);
-
-    AudioFileContents contents;
-    contents.sampleRate = reader->sampleRate;
-    contents.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    if (! reader->read (&contents.samples, 0, (int) reader->lengthInSamples, 0, true, true))
-        throw failure ("could not read the audio data of " + file.getFullPathName());
-    return contents;
-}
-
-void writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate, int bitsPerSample)
-{
-    const auto folder = file.getParentDirectory();
-    if (! folder.isDirectory())
-        throw failure ("cannot write " + file.getFullPathName() + ": the folder does not exist");
-
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-    {
-        auto stream = temporary.getFile().createOutputStream();
-        if (stream == nullptr)
-            throw failure ("cannot write " + file.getFullPathName() + ": " + "permission denied or disk full");
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::OutputStream> out (std::move (stream));
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (out.get(), sampleRate, (unsigned) samples.getNumChannels(), bitsPerSample, {}, 0));
-        if (writer == nullptr)
-            throw failure ("cannot write a WAV file with these settings");
-        out.release(); // the writer owns the stream now
-
-        if (! writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()))
-            throw failure ("writing " + file.getFullPathName() + " failed (disk full?)");
-        if (! writer->flush())
-            throw failure ("writing " + file.getFullPathName() + " failed (disk full?)");
-    }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        throw failure ("cannot move the finished file into place at " + file.getFullPathName());
+    auto input = openAudioFile (file);
+    return readAll (*input, file.getFullPathName());
 }

@@ -1,92 +1,174 @@
 #include "tools/render/FlacReader.h"
+#include "tools/render/PcmLayout.h"
 
 #include <FLAC/stream_decoder.h>
 
-#include <memory>
-#include <stdexcept>
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
 namespace
 {
-    struct DecoderState
-    {
-        std::vector<std::vector<float>> channels;
-        double sampleRate = 0.0;
-        unsigned bitsPerSample = 0;
-        bool failed = false;
-    };
-
-    FLAC__StreamDecoderWriteStatus onFrame (const FLAC__StreamDecoder*, const FLAC__Frame* frame,
-                                            const FLAC__int32* const buffer[], void* context)
-    {
-        auto& state = *static_cast<DecoderState*> (context);
-        const auto channelCount = frame->header.channels;
-        const auto bits = frame->header.bits_per_sample;
-        if (state.channels.empty())
-            state.channels.resize (channelCount);
-        if (state.channels.size() != channelCount || bits == 0 || bits > 32)
-        {
-            state.failed = true;
-            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
-        }
-
-        const auto scale = 1.0 / (double) (1ull << (bits - 1));
-        for (unsigned c = 0; c < channelCount; ++c)
-            for (unsigned n = 0; n < frame->header.blocksize; ++n)
-                state.channels[c].push_back ((float) (buffer[c][n] * scale));
-        state.sampleRate = frame->header.sample_rate;
-        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-    }
-
-    void onMetadata (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* context)
-    {
-        auto& state = *static_cast<DecoderState*> (context);
-        if (metadata->type == FLAC__METADATA_TYPE_STREAMINFO)
-        {
-            state.sampleRate = metadata->data.stream_info.sample_rate;
-            state.channels.resize (metadata->data.stream_info.channels);
-        }
-    }
-
-    void onError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* context)
-    {
-        static_cast<DecoderState*> (context)->failed = true;
-    }
-
     struct DecoderDeleter
     {
         void operator() (FLAC__StreamDecoder* d) const { FLAC__stream_decoder_delete (d); }
     };
+
+    class FlacInput : public AudioInput
+    {
+    public:
+        explicit FlacInput (std::unique_ptr<juce::InputStream> s)
+            : stream (std::move (s)), decoder (FLAC__stream_decoder_new())
+        {
+            if (decoder == nullptr)
+                throw std::bad_alloc();
+            stream->setPosition (0);
+            if (FLAC__stream_decoder_init_stream (decoder.get(), onRead, onSeek, onTell, onLength, onEof, onFrame, onMetadata, onError, this)
+                != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+                throw UnreadableAudio ("cannot be opened as FLAC");
+            if (! FLAC__stream_decoder_process_until_end_of_metadata (decoder.get()) || failed || channels == 0 || rate <= 0.0)
+                throw UnreadableAudio ("is not a readable FLAC file");
+            if (channels != 1 && channels != 2)
+                throw UnreadableAudio ("has " + std::to_string (channels) + " channels; only mono and stereo files are supported");
+        }
+
+        int numChannels() const override { return (int) channels; }
+        double sampleRate() const override { return rate; }
+        std::optional<juce::int64> lengthInFrames() const override
+        {
+            return promised > 0 ? std::optional<juce::int64> ((juce::int64) promised) : std::nullopt;
+        }
+
+        int read (float* const* dest, int frames) override
+        {
+            while (buffered() < (size_t) frames && ! finished)
+                decodeOneFrame();
+
+            const auto count = (int) std::min (buffered(), (size_t) frames);
+            for (unsigned c = 0; c < channels; ++c)
+                std::memcpy (dest[c], pending[c].data() + taken, (size_t) count * sizeof (float));
+            taken += (size_t) count;
+            return count;
+        }
+
+    private:
+        size_t buffered() const { return pending[0].size() - taken; }
+
+        void decodeOneFrame()
+        {
+            // Drop what has been taken before decoding more, so the buffer stays one block and one
+            // FLAC frame long at most.
+            for (auto& channel : pending)
+                channel.erase (channel.begin(), channel.begin() + (std::ptrdiff_t) taken);
+            taken = 0;
+
+            const auto ok = FLAC__stream_decoder_process_single (decoder.get());
+            if (! ok || failed)
+                throw UnreadableAudio ("is not a readable FLAC file" + (problem.empty() ? std::string() : ": " + problem));
+            if (FLAC__stream_decoder_get_state (decoder.get()) == FLAC__STREAM_DECODER_END_OF_STREAM)
+            {
+                finished = true;
+                if (promised > 0 && decoded < promised)
+                    throw UnreadableAudio ("is cut short: its header promises " + std::to_string (promised) + " frames, but only " + std::to_string (decoded) + " are present");
+            }
+        }
+
+        FLAC__StreamDecoderWriteStatus takeFrame (const FLAC__Frame& frame, const FLAC__int32* const buffer[])
+        {
+            const auto bits = frame.header.bits_per_sample;
+            if (frame.header.channels != channels || bits == 0 || bits > 32 || frame.header.sample_rate != (unsigned) rate)
+                return fail ("its frames change their channels, sample size or rate");
+            if (promised > 0 && decoded + frame.header.blocksize > promised)
+                return fail ("it holds more frames than its header promises");
+
+            // The same conversion as a left-justified 32-bit integer times 2^-31: both are exact
+            // scalings by a power of two, rounded once to float.
+            const auto scale = 1.0 / (double) (1ull << (bits - 1));
+            for (unsigned c = 0; c < channels; ++c)
+                for (unsigned n = 0; n < frame.header.blocksize; ++n)
+                    pending[c].push_back ((float) (buffer[c][n] * scale));
+            decoded += frame.header.blocksize;
+            return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+        }
+
+        FLAC__StreamDecoderWriteStatus fail (const char* why)
+        {
+            failed = true;
+            problem = why;
+            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        }
+
+        static FlacInput& self (void* context) { return *static_cast<FlacInput*> (context); }
+
+        static FLAC__StreamDecoderReadStatus onRead (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* context)
+        {
+            auto& in = *self (context).stream;
+            const auto got = in.read (buffer, (int) std::min (*bytes, (size_t) 1 << 20));
+            *bytes = got > 0 ? (size_t) got : 0;
+            if (got < 0)
+                return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+            return got == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+        }
+
+        static FLAC__StreamDecoderSeekStatus onSeek (const FLAC__StreamDecoder*, FLAC__uint64 offset, void* context)
+        {
+            return self (context).stream->setPosition ((juce::int64) offset) ? FLAC__STREAM_DECODER_SEEK_STATUS_OK : FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
+        }
+
+        static FLAC__StreamDecoderTellStatus onTell (const FLAC__StreamDecoder*, FLAC__uint64* offset, void* context)
+        {
+            *offset = (FLAC__uint64) self (context).stream->getPosition();
+            return FLAC__STREAM_DECODER_TELL_STATUS_OK;
+        }
+
+        static FLAC__StreamDecoderLengthStatus onLength (const FLAC__StreamDecoder*, FLAC__uint64* length, void* context)
+        {
+            *length = (FLAC__uint64) self (context).stream->getTotalLength();
+            return FLAC__STREAM_DECODER_LENGTH_STATUS_OK;
+        }
+
+        static FLAC__bool onEof (const FLAC__StreamDecoder*, void* context)
+        {
+            return self (context).stream->isExhausted();
+        }
+
+        static FLAC__StreamDecoderWriteStatus onFrame (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const buffer[], void* context)
+        {
+            return self (context).takeFrame (*frame, buffer);
+        }
+
+        static void onMetadata (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* context)
+        {
+            auto& input = self (context);
+            if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO)
+                return;
+            const auto& info = metadata->data.stream_info;
+            input.channels = info.channels;
+            input.rate = info.sample_rate;
+            input.promised = info.total_samples;
+            input.pending.resize (info.channels);
+        }
+
+        static void onError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* context)
+        {
+            self (context).failed = true;
+        }
+
+        std::unique_ptr<juce::InputStream> stream;
+        std::unique_ptr<FLAC__StreamDecoder, DecoderDeleter> decoder;
+        unsigned channels = 0;
+        double rate = 0.0;
+        FLAC__uint64 promised = 0, decoded = 0;
+        std::vector<std::vector<float>> pending;
+        size_t taken = 0;
+        bool finished = false, failed = false;
+        std::string problem;
+    };
 }
 
-bool looksLikeFlac (const juce::File& file)
+std::unique_ptr<AudioInput> openFlac (std::unique_ptr<juce::InputStream> stream)
 {
-    juce::FileInputStream in (file);
-    char marker[4] {};
-    return in.openedOk() && in.read (marker, 4) == 4 && std::memcmp (marker, "fLaC", 4) == 0;
-}
-
-DecodedFlac decodeFlacFile (const juce::File& file)
-{
-    std::unique_ptr<FLAC__StreamDecoder, DecoderDeleter> decoder (FLAC__stream_decoder_new());
-    if (decoder == nullptr)
-        throw std::runtime_error ("out of memory starting the FLAC decoder");
-
-    DecoderState state;
-    const auto path = file.getFullPathName();
-    if (FLAC__stream_decoder_init_file (decoder.get(), path.toRawUTF8(), onFrame, onMetadata, onError, &state) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
-        throw std::runtime_error ("cannot open " + path.toStdString() + " as FLAC");
-
-    const bool decoded = FLAC__stream_decoder_process_until_end_of_stream (decoder.get());
-    FLAC__stream_decoder_finish (decoder.get());
-    if (! decoded || state.failed || state.channels.empty() || state.sampleRate <= 0.0)
-        throw std::runtime_error (path.toStdString() + " is not a readable FLAC file");
-
-    DecodedFlac result;
-    result.sampleRate = state.sampleRate;
-    const auto frames = (int) state.channels[0].size();
-    result.samples.setSize ((int) state.channels.size(), frames);
-    for (size_t c = 0; c < state.channels.size(); ++c)
-        result.samples.copyFrom ((int) c, 0, state.channels[c].data(), frames);
-    return result;
+    return std::make_unique<FlacInput> (std::move (stream));
 }

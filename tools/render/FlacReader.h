@@ -1,16 +1,12 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "tools/render/AudioInput.h"
 
-// Decodes a whole FLAC file with the system's libFLAC (the JUCE sources used here carry no FLAC
-// decoder). Throws std::runtime_error with a message for the user when the file cannot be decoded.
-struct DecodedFlac
-{
-    juce::AudioBuffer<float> samples;
-    double sampleRate = 0.0;
-};
+#include <memory>
 
-DecodedFlac decodeFlacFile (const juce::File& file);
+// Reads FLAC a frame at a time with the system's libFLAC (Debian's JUCE sources carry no FLAC
+// decoder). Only the decoded frames not yet taken are held. A stream whose STREAMINFO gives a
+// total length must decode to exactly that many frames.
 
-// True when the file starts with FLAC's "fLaC" marker.
-bool looksLikeFlac (const juce::File& file);
+// Throws UnreadableAudio when the stream is not a FLAC file it can decode.
+std::unique_ptr<AudioInput> openFlac (std::unique_ptr<juce::InputStream> stream);

@@ -1,17 +1,8 @@
 #include "tools/render/OfflineRender.h"
 
-#include "processor/PluginProcessor.h"
-
-void renderOffline (juce::AudioBuffer<float>& audio,
-                    double sampleRate,
-                    const std::array<std::optional<float>, 6>& parameterValues,
-                    int blockSize,
-                    const std::function<void (double)>& onProgress)
+OfflineRenderer::OfflineRenderer (int channels, double sampleRate, const std::array<std::optional<float>, 6>& parameterValues, int blockSize)
 {
-    const auto channels = audio.getNumChannels();
     jassert (channels == 1 || channels == 2);
-
-    AudioPluginAudioProcessor processor;
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);
@@ -27,16 +18,32 @@ void renderOffline (juce::AudioBuffer<float>& audio,
                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (*parameterValues[i]));
 
     processor.prepareToPlay (sampleRate, blockSize);
+}
 
-    juce::MidiBuffer midi;
+OfflineRenderer::~OfflineRenderer()
+{
+    processor.releaseResources();
+}
+
+void OfflineRenderer::process (juce::AudioBuffer<float>& block)
+{
+    processor.processBlock (block, midi);
+}
+
+void renderOffline (juce::AudioBuffer<float>& audio,
+                    double sampleRate,
+                    const std::array<std::optional<float>, 6>& parameterValues,
+                    int blockSize,
+                    const std::function<void (double)>& onProgress)
+{
+    OfflineRenderer renderer (audio.getNumChannels(), sampleRate, parameterValues, blockSize);
     const auto total = audio.getNumSamples();
     for (int start = 0; start < total; start += blockSize)
     {
         const auto length = juce::jmin (blockSize, total - start);
-        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), channels, start, length);
-        processor.processBlock (block, midi);
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, length);
+        renderer.process (block);
         if (onProgress)
             onProgress ((double) (start + length) / (double) total);
     }
-    processor.releaseResources();
 }

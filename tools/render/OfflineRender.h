@@ -1,13 +1,30 @@
 #pragma once
 
+#include "processor/PluginProcessor.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 #include <functional>
 #include <optional>
 
-// Runs the Zintra processor over a whole buffer (mono or stereo) in place, block by block, at the
-// given sample rate. Parameters left empty keep their defaults. The progress callback gets the
+// The Zintra processor set up for an offline run over mono or stereo audio at one sample rate, as
+// a host would set it up: the bus layout, the parameters (left empty: their defaults), then
+// prepareToPlay. Blocks go through process() in order, each at most `blockSize` frames long.
+class OfflineRenderer
+{
+public:
+    OfflineRenderer (int channels, double sampleRate, const std::array<std::optional<float>, 6>& parameterValues, int blockSize);
+    ~OfflineRenderer();
+
+    void process (juce::AudioBuffer<float>& block);
+
+private:
+    AudioPluginAudioProcessor processor;
+    juce::MidiBuffer midi;
+};
+
+// Runs the processor over a whole buffer in place, block by block. The progress callback gets the
 // fraction done after each block.
 void renderOffline (juce::AudioBuffer<float>& audio,
                     double sampleRate,

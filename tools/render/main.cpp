@@ -3,9 +3,11 @@
 #include "tools/render/CommandLine.h"
 #include "tools/render/DemoMaterial.h"
 #include "tools/render/OfflineRender.h"
+#include "tools/render/WavFileWriter.h"
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <iostream>
 #include <unistd.h>
 
@@ -44,6 +46,31 @@ namespace
         int lastPercent = -1;
     };
 
+    // The demo material, handed out a block at a time like a file's frames.
+    class BufferInput : public AudioInput
+    {
+    public:
+        BufferInput (juce::AudioBuffer<float> b, double rate) : buffer (std::move (b)), sampleRateHz (rate) {}
+
+        int numChannels() const override { return buffer.getNumChannels(); }
+        double sampleRate() const override { return sampleRateHz; }
+        std::optional<juce::int64> lengthInFrames() const override { return buffer.getNumSamples(); }
+
+        int read (float* const* channels, int frames) override
+        {
+            const auto count = juce::jmin (frames, buffer.getNumSamples() - position);
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                juce::FloatVectorOperations::copy (channels[c], buffer.getReadPointer (c, position), count);
+            position += count;
+            return count;
+        }
+
+    private:
+        juce::AudioBuffer<float> buffer;
+        double sampleRateHz;
+        int position = 0;
+    };
+
     juce::File outputFileFor (const RenderOptions& options)
     {
         const auto cwd = juce::File::getCurrentWorkingDirectory();
@@ -55,32 +82,51 @@ namespace
         return input.getSiblingFile (input.getFileNameWithoutExtension() + "-zintra.wav");
     }
 
+    // Reads, processes and writes one block at a time, so memory stays the same for any length.
+    void renderAll (AudioInput& input, WavFileWriter& writer, const std::array<std::optional<float>, 6>& parameters, int blockSize)
+    {
+        const auto channels = input.numChannels();
+        const auto rate = input.sampleRate();
+        OfflineRenderer renderer (channels, rate, parameters, blockSize);
+
+        const auto total = input.lengthInFrames();
+        ProgressBar progress (total && (double) *total > rate * 20.0 && isatty (STDERR_FILENO) != 0);
+        juce::AudioBuffer<float> block (channels, blockSize);
+        juce::int64 done = 0;
+        while (const auto frames = input.read (block.getArrayOfWritePointers(), blockSize))
+        {
+            juce::AudioBuffer<float> part (block.getArrayOfWritePointers(), channels, frames);
+            renderer.process (part);
+            writer.write (part, frames);
+            done += frames;
+            if (total)
+                progress.update ((double) done / (double) *total);
+        }
+        progress.finish();
+    }
+
     int run (const RenderOptions& options)
     {
-        AudioFileContents audio;
+        std::unique_ptr<AudioInput> input;
         auto parameters = options.parameters;
 
         if (options.demo)
         {
-            audio.samples = makeDemoMaterial (demoSampleRate);
-            audio.sampleRate = demoSampleRate;
+            input = std::make_unique<BufferInput> (makeDemoMaterial (demoSampleRate), demoSampleRate);
             for (size_t i = 0; i < parameters.size(); ++i)
                 if (! parameters[i].has_value())
                     parameters[i] = demoSettings[i];
         }
         else
         {
-            audio = readAudioFile (juce::File::getCurrentWorkingDirectory().getChildFile (options.inputPath));
+            input = openAudioFile (juce::File::getCurrentWorkingDirectory().getChildFile (options.inputPath));
         }
 
         const auto output = outputFileFor (options);
-        const auto longRender = audio.samples.getNumSamples() > (int) (audio.sampleRate * 20.0);
-        ProgressBar progress (longRender && isatty (STDERR_FILENO) != 0);
-        renderOffline (audio.samples, audio.sampleRate, parameters, options.blockSize,
-                       [&] (double fraction) { progress.update (fraction); });
-        progress.finish();
+        WavFileWriter writer (output, input->sampleRate(), input->numChannels(), options.bitsPerSample);
 
-        writeWavFile (output, audio.samples, audio.sampleRate, options.bitsPerSample);
+        renderAll (*input, writer, parameters, options.blockSize);
+        writer.commit();
         std::cout << output.getFullPathName() << std::endl;
         return 0;
     }
@@ -89,6 +135,10 @@ namespace
 int main (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI juce;
+
+    // Past a file-size limit, a write should fail and be reported, not end the program where it
+    // stands and leave its temporary file behind.
+    std::signal (SIGXFSZ, SIG_IGN);
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
