@@ -25,8 +25,7 @@ namespace
             if (decoder == nullptr)
                 throw std::bad_alloc();
             stream->setPosition (0);
-            if (FLAC__stream_decoder_init_stream (decoder.get(), onRead, onSeek, onTell, onLength, onEof, onFrame, onMetadata, onError, this)
-                != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+            if (FLAC__stream_decoder_init_stream (decoder.get(), onRead, onSeek, onTell, onLength, onEof, onFrame, onMetadata, onError, this) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
                 throw UnreadableAudio ("cannot be opened as FLAC");
             if (! FLAC__stream_decoder_process_until_end_of_metadata (decoder.get()) || failed || channels == 0 || rate <= 0.0)
                 throw UnreadableAudio ("is not a readable FLAC file");

@@ -129,8 +129,7 @@ namespace
         layout.bytesPerSample = format.blockAlign / format.channels;
 
         const auto containerBits = layout.bytesPerSample * 8;
-        const auto usable = format.bitsPerSample > 0 && format.bitsPerSample <= containerBits
-                         && format.validBits > 0 && format.validBits <= format.bitsPerSample;
+        const auto usable = format.bitsPerSample > 0 && format.bitsPerSample <= containerBits && format.validBits > 0 && format.validBits <= format.bitsPerSample;
         if (format.formatTag == pcm && usable && layout.bytesPerSample <= 4)
         {
             // Samples narrower than their container are stored left-justified, so reading the whole
@@ -138,14 +137,12 @@ namespace
             layout.encoding = layout.bytesPerSample == 1 ? Encoding::unsignedInteger : Encoding::signedInteger;
             return layout;
         }
-        if (format.formatTag == ieeeFloat && (layout.bytesPerSample == 4 || layout.bytesPerSample == 8)
-            && format.bitsPerSample == containerBits && format.validBits == containerBits)
+        if (format.formatTag == ieeeFloat && (layout.bytesPerSample == 4 || layout.bytesPerSample == 8) && format.bitsPerSample == containerBits && format.validBits == containerBits)
         {
             layout.encoding = Encoding::floatingPoint;
             return layout;
         }
-        refuse ("uses a sample format that cannot be read exactly (format tag " + juce::String (format.formatTag) + ", "
-                + juce::String (format.bitsPerSample) + " bits in frames of " + juce::String (format.blockAlign) + " bytes)");
+        refuse ("uses a sample format that cannot be read exactly (format tag " + juce::String (format.formatTag) + ", " + juce::String (format.bitsPerSample) + " bits in frames of " + juce::String (format.blockAlign) + " bytes)");
     }
 
     PcmLayout readWav (juce::InputStream& in, bool sixtyFourBit)

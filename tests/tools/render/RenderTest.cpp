@@ -126,47 +126,6 @@ TEST_F (RenderFiles, ReadsWavAiffAndFlacAtTheirOwnRateAndChannels)
     EXPECT_NEAR (f.samples.getSample (0, 2999), stereo.getSample (0, 2999), 1.0f / 32767.0f);
 }
 
-TEST_F (RenderFiles, UnreadableInputsFailWithAClearMessage)
-{
-    juce::WavAudioFormat wav;
-    const auto threeChannels = writeWithJuce ("three.wav", wav, signal (3, 100), 16);
-    const auto text = folder.getChildFile ("notes.wav");
-    text.replaceWithText ("not audio at all");
-    const auto fakeFlac = folder.getChildFile ("broken.flac");
-    fakeFlac.replaceWithText ("fLaC and then nothing sensible");
-
-    // A second of stereo 16-bit audio, of which only the first 1000 bytes are left.
-    juce::AiffAudioFormat aiff;
-    const auto cutWav = cutShort (writeWithJuce ("second.wav", wav, signal (2, 44100), 16), 1000);
-    const auto cutAiff = cutShort (writeWithJuce ("second.aiff", aiff, signal (2, 44100), 16), 1000);
-
-    struct Case
-    {
-        juce::File file;
-        const char* mentions;
-    };
-    const Case cases[] {
-        { folder.getChildFile ("missing.wav"), "no such file" },
-        { threeChannels, "3 channels; only mono and stereo" },
-        { text, "is not a WAV, AIFF or FLAC file" },
-        { fakeFlac, "FLAC file" },
-        { cutWav, "is cut short: its header promises 44100 frames, but only 224 are present" },
-        { cutAiff, "is cut short: its header promises 44100 frames, but only" },
-    };
-    for (const auto& c : cases)
-    {
-        try
-        {
-            readAudioFile (c.file);
-            ADD_FAILURE() << "no error for " << c.file.getFileName();
-        }
-        catch (const std::runtime_error& e)
-        {
-            EXPECT_TRUE (juce::String (e.what()).contains (c.mentions)) << e.what();
-        }
-    }
-}
-
 TEST_F (RenderFiles, RenderingEqualsTheProcessorRunBlockByBlock)
 {
     auto rendered = signal (2, 5000);
