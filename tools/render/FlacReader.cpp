@@ -64,14 +64,13 @@ namespace
             taken = 0;
 
             const auto ok = FLAC__stream_decoder_process_single (decoder.get());
+            const auto ended = FLAC__stream_decoder_get_state (decoder.get()) == FLAC__STREAM_DECODER_END_OF_STREAM;
+            const auto brokenOff = (! ok || failed) && stream->isExhausted(); // a last frame cut by the file's end
+            if ((ended || brokenOff) && promised > 0 && decoded < promised && problem.empty())
+                throw UnreadableAudio ("is cut short: its header promises " + std::to_string (promised) + " frames, but only " + std::to_string (decoded) + " are present");
             if (! ok || failed)
                 throw UnreadableAudio ("is not a readable FLAC file" + (problem.empty() ? std::string() : ": " + problem));
-            if (FLAC__stream_decoder_get_state (decoder.get()) == FLAC__STREAM_DECODER_END_OF_STREAM)
-            {
-                finished = true;
-                if (promised > 0 && decoded < promised)
-                    throw UnreadableAudio ("is cut short: its header promises " + std::to_string (promised) + " frames, but only " + std::to_string (decoded) + " are present");
-            }
+            finished = ended;
         }
 
         FLAC__StreamDecoderWriteStatus takeFrame (const FLAC__Frame& frame, const FLAC__int32* const buffer[])

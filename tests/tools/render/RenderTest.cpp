@@ -126,6 +126,38 @@ TEST_F (RenderFiles, ReadsWavAiffAndFlacAtTheirOwnRateAndChannels)
     EXPECT_NEAR (f.samples.getSample (0, 2999), stereo.getSample (0, 2999), 1.0f / 32767.0f);
 }
 
+TEST_F (RenderFiles, FlacMustDecodeToTheLengthItsStreamInfoPromises)
+{
+    const auto flac = writeFlac ("whole.flac", signal (2, 20000), 44100);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (flac.loadFileAsData (bytes));
+    ASSERT_EQ (readAudioFile (flac).samples.getNumSamples(), 20000);
+
+    // STREAMINFO's 36-bit total starts in the low nibble of the file's byte 21.
+    auto promiseMore = bytes, promiseLess = bytes;
+    static_cast<juce::uint8*> (promiseMore.getData())[21] |= 0x01;
+    static_cast<juce::uint8*> (promiseLess.getData())[25] = 0x10;
+    const std::pair<juce::MemoryBlock, const char*> cases[] {
+        { juce::MemoryBlock (bytes.getData(), bytes.getSize() / 2), "is cut short: its header promises 20000 frames, but only" },
+        { promiseMore, "is cut short: its header promises 4294987296 frames, but only 20000" },
+        { promiseLess, "holds more frames than its header promises" },
+    };
+    for (const auto& [data, mentions] : cases)
+    {
+        const auto file = folder.getChildFile ("changed.flac");
+        ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+        try
+        {
+            readAudioFile (file);
+            ADD_FAILURE() << "no error for " << mentions;
+        }
+        catch (const std::runtime_error& e)
+        {
+            EXPECT_TRUE (juce::String (e.what()).contains (mentions)) << e.what();
+        }
+    }
+}
+
 TEST_F (RenderFiles, RenderingEqualsTheProcessorRunBlockByBlock)
 {
     auto rendered = signal (2, 5000);

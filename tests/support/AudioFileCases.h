@@ -1,0 +1,93 @@
+#pragma once
+
+// The audio files the renderer must refuse, each with the words its refusal must contain, and the
+// rare ones it must read exactly: the reading tests' tables and the fuzz target's seeds.
+
+#include "support/AudioFileBytes.h"
+
+#include <string>
+#include <vector>
+
+namespace testing_support
+{
+    using namespace audio_bytes;
+
+    inline std::string pcm16Stereo() { return fmt (1, 2, 44100, 16, 4); }
+
+    struct BadFile
+    {
+        const char* name;
+        std::string bytes;
+        const char* mentions;
+    };
+
+    inline std::vector<BadFile> badAudioFiles()
+    {
+        const auto second16 = std::string (1000, '\x11'); // 250 frames of stereo 16-bit
+        return {
+            { "empty.wav", "", "is not a WAV, AIFF or FLAC file" },
+            { "text.wav", "not audio at all", "is not a WAV, AIFF or FLAC file" },
+            { "three-channels.wav", wav (fmt (1, 3, 44100, 16, 6) + chunk ("data", std::string (60, '\0'))), "has 3 channels; only mono and stereo" },
+            // Headers that promise more than the file holds, wherever the file ends.
+            { "promises-a-second.wav", wav (pcm16Stereo() + chunk ("data", "", 176400)), "is cut short: its header promises 44100 frames, but only 0 are present" },
+            { "promises-20M-frames.wav", wav (pcm16Stereo() + chunk ("data", "", 80000000)), "is cut short: its header promises 20000000 frames, but only 0" },
+            { "cut-in-data.wav", wav (pcm16Stereo() + chunk ("data", second16, 176400)), "is cut short: its header promises 44100 frames, but only 250 are present" },
+            { "cut-mid-frame.wav", wav (pcm16Stereo() + chunk ("data", second16)).substr (0, 1043), "promises 250 frames, but only 249" },
+            { "cut-in-header.wav", wav (pcm16Stereo()).substr (0, 30), "is cut short inside its header" },
+            { "no-data.wav", wav (pcm16Stereo()), "has no sample data" },
+            { "no-format.wav", wav (chunk ("data", second16)), "has no format chunk" },
+            { "two-data-chunks.wav", wav (pcm16Stereo() + chunk ("data", second16) + chunk ("data", second16)), "has two data chunks" },
+            { "two-format-chunks.wav", wav (pcm16Stereo() + pcm16Stereo() + chunk ("data", second16)), "has two format chunks" },
+            { "zero-sized-frames.wav", wav (fmt (1, 2, 44100, 16, 0) + chunk ("data", second16)), "frames of 0 bytes" },
+            { "odd-frames.wav", wav (fmt (1, 2, 44100, 16, 3) + chunk ("data", second16)), "frames of 3 bytes" },
+            { "no-rate.wav", wav (fmt (1, 2, 0, 16, 4) + chunk ("data", second16)), "unusable sample rate" },
+            { "adpcm.wav", wav (fmt (2, 2, 44100, 4, 4) + chunk ("data", second16)), "cannot be read exactly (format tag 2" },
+            { "float-24.wav", wav (fmt (3, 1, 44100, 24, 3) + chunk ("data", second16)), "cannot be read exactly (format tag 3" },
+            { "pcm-40-bit.wav", wav (fmt (1, 1, 44100, 40, 5) + chunk ("data", second16)), "cannot be read exactly" },
+            { "rf64-negative.wav", wav (chunk ("ds64", le (0, 8) + le (0xfffffffffffff000ull, 8) + le (0, 8) + le32 (0)) + pcm16Stereo() + chunk ("data", second16, 0xffffffff), "RF64"), "impossible size" },
+            { "rf64-no-ds64.wav", wav (pcm16Stereo() + chunk ("data", second16, 0xffffffff), "RF64"), "without a ds64 chunk" },
+            // AIFF: the frame count is COMM's, the samples SSND's.
+            { "sample-size-0.aiff", aiff (comm (1, 100, 0, 44100)), "sample size of 0 bits" },
+            { "no-ssnd.aiff", aiff (comm (1, 100, 16, 44100)), "has no sample data" },
+            { "no-comm.aiff", aiff (ssnd (second16)), "has no COMM chunk" },
+            { "4G-frames.aiff", aiff (comm (1, 0xfffffffcu, 16, 44100) + ssnd (second16)), "promises 4294967292 frames, but only 500" },
+            { "ssnd-in-last-bytes.aiff", aiff (comm (2, 44100, 16, 44100)) + "SSND" + be32 (176408), "is cut short" },
+            { "two-ssnd.aiff", aiff (comm (2, 250, 16, 44100) + ssnd (second16) + ssnd (second16)), "has two SSND chunks" },
+            { "ulaw.aifc", aiff (comm (1, 100, 16, 44100, "ulaw") + ssnd (second16), true), "AIFC compression 'ulaw'" },
+            { "fl32-16-bit.aifc", aiff (comm (1, 100, 16, 44100, "fl32") + ssnd (second16), true), "16-bit samples in a 'fl32' file" },
+            { "no-rate.aiff", aiff (comm (1, 100, 16, 0) + ssnd (second16)), "unusable sample rate" },
+            // FLAC: libFLAC decides, and the count STREAMINFO promises must be met.
+            { "broken.flac", "fLaC and then nothing sensible", "FLAC file" },
+        };
+    }
+
+    struct GoodFile
+    {
+        const char* name;
+        std::string bytes;
+        int channels;
+        std::vector<float> firstFrames; // interleaved
+    };
+
+    // Rare formats read exactly. 12 bits in 16 and 20 in 24 are stored left-justified: the whole
+    // container is the sample.
+    inline std::vector<GoodFile> goodAudioFiles()
+    {
+        const float q15 = 1.0f / 32768.0f, q23 = 1.0f / 8388608.0f;
+        return {
+            { "12-in-16.wav", wav (fmt (1, 1, 8000, 12, 2) + chunk ("data", le16 (0x7ff0) + le16 (0x8010))), 1, { 0x7ff0 * q15, -0x7ff0 * q15 } },
+            { "20-in-24.wav", wav (fmt (1, 2, 8000, 20, 6) + chunk ("data", le (0x123450, 3) + le (0xfffff0, 3))), 2, { 0x123450 * q23, -16 * q23 } },
+            { "24-in-32.wav", wav (fmtExtensible (1, 1, 8000, 32, 24) + chunk ("data", le32 (0x40000000))), 1, { 0.5f } },
+            { "unsigned-8.wav", wav (fmt (1, 1, 8000, 8, 1) + chunk ("data", std::string ("\x00\x80\xff", 3))), 1, { -1.0f, 0.0f, 127.0f / 128.0f } },
+            { "float-64.wav", wav (fmt (3, 1, 8000, 64, 8) + chunk ("data", le (0x3fd5555555555555ull, 8))), 1, { (float) (1.0 / 3.0) } },
+            { "32-bit.aiff", aiff (comm (1, 1, 32, 8000) + ssnd (be32 (0x80000000))), 1, { -1.0f } },
+            { "12-bit.aiff", aiff (comm (1, 1, 12, 8000) + ssnd (be16 (0x7ff0))), 1, { 0x7ff0 * q15 } },
+            { "sowt.aifc", aiff (comm (1, 1, 16, 8000, "sowt") + ssnd (le16 (0x4000)), true), 1, { 0.5f } },
+            { "fl32.aifc", aiff (comm (1, 1, 32, 8000, "fl32") + ssnd (be32 (0xbe800000)), true), 1, { -0.25f } },
+            { "chunk-after-data.wav", wav (pcm16Stereo() + chunk ("data", le16 (1) + le16 (2)) + chunk ("LIST", "abc")), 2, { q15, 2 * q15 } },
+            { "partial-last-frame.wav", wav (pcm16Stereo() + chunk ("data", le16 (5) + le16 (6) + le16 (7))), 2, { 5 * q15, 6 * q15 } },
+            { "no-frames.wav", wav (pcm16Stereo() + chunk ("data", "")), 2, {} },
+            { "no-frames.aiff", aiff (comm (2, 0, 16, 8000)), 2, {} },
+        };
+    }
+}
