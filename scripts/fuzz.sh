@@ -1,39 +1,47 @@
 #!/usr/bin/env bash
-# Fuzzes the state parser (setStateInformation) with libFuzzer, starting from the seeds in
-# fuzz/corpus and from what earlier runs kept. Exit status 0 means no input crashed, hung (over 10 s),
-# leaked, or left a parameter non-finite or out of range.
+# Fuzzes the two parsers of outside bytes with libFuzzer, one after the other, each starting from
+# its seeds and from what earlier runs kept: the state parser (setStateInformation), and the
+# renderer's audio-file reading (WAV, RF64, AIFF/AIFC, FLAC). Exit status 0 means no input crashed,
+# hung (over 10 s), leaked, or broke the target's checks.
 #
-#   scripts/fuzz.sh               about two minutes
-#   scripts/fuzz.sh --seconds N   N seconds
-#   scripts/fuzz.sh --long        until a million inputs have run
+#   scripts/fuzz.sh               about two minutes, split evenly
+#   scripts/fuzz.sh --seconds N   N seconds, split evenly
+#   scripts/fuzz.sh --long        a million inputs each
 #
-# The target is built in the ASan+UBSan build that scripts/sanitize.sh makes (the asan preset, in
-# build-asan). What the fuzzer finds lands in build-asan/fuzz/artifacts; reproduce it with
-# build-asan/fuzz/zintra_state_fuzzer FILE.
+# The targets are built in the ASan+UBSan build that scripts/sanitize.sh makes (the asan preset, in
+# build-asan). What the fuzzer finds lands in build-asan/fuzz/<target>/artifacts; reproduce it with
+# build-asan/fuzz/<target> FILE.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-asan
 
-limit=(-max_total_time=120)
+seconds=120
+runs=()
 case "${1:-}" in
   "") ;;
-  --seconds) limit=(-max_total_time="${2:?--seconds needs a number}") ;;
-  --long) limit=(-runs=1000000) ;;
+  --seconds) seconds=${2:?--seconds needs a number} ;;
+  --long) runs=(-runs=1000000) ;;
   *) echo "usage: $0 [--seconds N | --long]" >&2; exit 2 ;;
 esac
+limit=(-max_total_time=$(( (seconds + 1) / 2 )))
+[ ${#runs[@]} -eq 0 ] || limit=("${runs[@]}")
 
 "$root/scripts/setup.sh"
 
-"$root/scripts/build.sh" asan --target zintra_state_fuzzer
-
-work="$build/fuzz"
-mkdir -p "$work/corpus" "$work/artifacts"
+"$root/scripts/build.sh" asan --target zintra_state_fuzzer zintra_audio_file_fuzzer
 
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-# New inputs go to the first corpus directory; the seeds are only read.
-"$work/zintra_state_fuzzer" "${limit[@]}" \
-  -dict="$root/fuzz/state.dict" -max_len=4096 -timeout=10 -rss_limit_mb=4096 -use_value_profile=1 \
-  -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
-  "$work/corpus" "$root/fuzz/corpus"
+# fuzz TARGET SEEDS [OPTIONS...]: new inputs go to the first corpus directory; the seeds are only read.
+fuzz() {
+  local target=$1 seeds=$2; shift 2
+  local work=$build/fuzz/$target
+  mkdir -p "$work/corpus" "$work/artifacts"
+  echo "fuzz: $target" >&2
+  "$build/fuzz/$target" "${limit[@]}" "$@" -timeout=10 -rss_limit_mb=4096 -use_value_profile=1 \
+    -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" "$seeds"
+}
+
+fuzz zintra_state_fuzzer "$root/fuzz/corpus" -dict="$root/fuzz/state.dict" -max_len=4096
+fuzz zintra_audio_file_fuzzer "$root/fuzz/audio-corpus" -dict="$root/fuzz/audio.dict" -max_len=65536

@@ -10,8 +10,8 @@ packages=(
   # JUCE on Linux: X11, fonts, and the image/zip libraries the Debian JUCE sources expect from the system
   libx11-dev libxrandr-dev libxinerama-dev libxext-dev libxcursor-dev libxcomposite-dev libxrender-dev
   libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev zlib1g-dev
-  # FLAC reading in the offline renderer
-  libflac-dev
+  # FLAC reading in the offline renderer; sox, a second reader of what it writes
+  libflac-dev sox
   # tests, benchmarks, fuzzing and sanitizers
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # the second configuration: clang 16 with libc++, the standard library of Apple's toolchain

@@ -253,6 +253,18 @@ TEST_F (RealWindow, HostChangeUnderARestingPointerShowsOnceThePointerLeaves)
     EXPECT_TRUE (host.takeEdits().empty()) << "a host change is not echoed back as an edit";
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool builtWithAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool builtWithAddressSanitizer = true;
+#else
+constexpr bool builtWithAddressSanitizer = false;
+#endif
+#else
+constexpr bool builtWithAddressSanitizer = false;
+#endif
+
 // Opening and closing the editor over and over raises no X error (any would end this process),
 // and leaves neither memory nor colormaps behind.
 TEST_F (RealWindow, ThirtyOpenAndCloseCyclesLeaveNothingBehind)
@@ -276,7 +288,10 @@ TEST_F (RealWindow, ThirtyOpenAndCloseCyclesLeaveNothingBehind)
     const auto gained = residentKilobytes() - residentBefore;
     std::cout << "30 cycles: " << gained << " KB of resident memory gained, " << colormapsBefore << " colormaps on the server\n";
     EXPECT_EQ (colormapsOnTheServer (host.display()), colormapsBefore);
-    EXPECT_LT (gained, 2048) << "kilobytes gained over 30 cycles";
+    // AddressSanitizer holds freed memory in quarantine, so there resident size says nothing about
+    // leaks; its leak check at exit does.
+    if (! builtWithAddressSanitizer)
+        EXPECT_LT (gained, 2048) << "kilobytes gained over 30 cycles";
 }
 
 // A host that asks for twice the size gets a window of 800 x 600 drawn at twice the scale,
