@@ -291,7 +291,9 @@ TEST_F (RealWindow, ThirtyOpenAndCloseCyclesLeaveNothingBehind)
     // AddressSanitizer holds freed memory in quarantine, so there resident size says nothing about
     // leaks; its leak check at exit does.
     if (! builtWithAddressSanitizer)
+    {
         EXPECT_LT (gained, 2048) << "kilobytes gained over 30 cycles";
+    }
 }
 
 // A host that asks for twice the size gets a window of 800 x 600 drawn at twice the scale,
