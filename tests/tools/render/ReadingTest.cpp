@@ -1,6 +1,7 @@
 // What the renderer reads: exactly the samples a file holds, or one clear error and no output.
 #include "tools/render/AudioFiles.h"
 #include "support/AudioFileCases.h"
+#include "RenderFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,32 +11,15 @@ using namespace testing_support;
 
 namespace
 {
-    class AudioFileCases : public testing::Test
+    class AudioFileCases : public RenderFolder
     {
     protected:
-        juce::TemporaryFile folderName;
-        juce::File folder;
-
-        void SetUp() override { ASSERT_TRUE ((folder = folderName.getFile()).createDirectory()); }
-        void TearDown() override { folder.deleteRecursively(); }
-
         juce::File save (const juce::String& name, const std::string& bytes)
         {
             const auto file = folder.getChildFile (name);
             juce::FileOutputStream out (file);
             EXPECT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk() && out.write (bytes.data(), bytes.size()));
             return file;
-        }
-
-        int runRender (const juce::StringArray& arguments, juce::String& printed)
-        {
-            juce::ChildProcess process;
-            juce::StringArray command { ZINTRA_RENDER_BINARY };
-            command.addArray (arguments);
-            EXPECT_TRUE (process.start (command));
-            printed = process.readAllProcessOutput();
-            process.waitForProcessToFinish (60000);
-            return (int) process.getExitCode();
         }
     };
 }

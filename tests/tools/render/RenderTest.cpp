@@ -1,7 +1,7 @@
 #include "tools/render/AudioFiles.h"
 #include "tools/render/DemoMaterial.h"
 #include "tools/render/OfflineRender.h"
-#include "support/ProcessorHelpers.h"
+#include "RenderFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -17,39 +17,9 @@ using namespace testing_support;
 
 namespace
 {
-    class RenderFiles : public testing::Test
+    class RenderFiles : public RenderFolder
     {
     protected:
-        juce::TemporaryFile folderName;
-        juce::File folder;
-
-        void SetUp() override
-        {
-            folder = folderName.getFile();
-            ASSERT_TRUE (folder.createDirectory());
-        }
-
-        void TearDown() override { folder.deleteRecursively(); }
-
-        juce::AudioBuffer<float> signal (int channels, int frames)
-        {
-            juce::AudioBuffer<float> b (channels, frames);
-            fillSignal (b, 0);
-            b.applyGain (0.9f);
-            return b;
-        }
-
-        juce::File writeWithJuce (const juce::String& name, juce::AudioFormat& format, const juce::AudioBuffer<float>& b, int bits)
-        {
-            auto file = folder.getChildFile (name);
-            std::unique_ptr<juce::OutputStream> out (file.createOutputStream().release());
-            std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (out.get(), 44100.0, (unsigned) b.getNumChannels(), bits, {}, 0));
-            EXPECT_NE (writer, nullptr);
-            out.release();
-            writer->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
-            return file;
-        }
-
         // A copy of the file's first bytes, as a download or copy broken off would leave it.
         juce::File cutShort (const juce::File& file, size_t bytes)
         {
@@ -87,17 +57,6 @@ namespace
             FLAC__stream_encoder_delete (encoder);
 #endif
             return file;
-        }
-
-        int runRender (const juce::StringArray& arguments, juce::String& output)
-        {
-            juce::ChildProcess process;
-            juce::StringArray command { ZINTRA_RENDER_BINARY };
-            command.addArray (arguments);
-            EXPECT_TRUE (process.start (command));
-            output = process.readAllProcessOutput();
-            process.waitForProcessToFinish (60000);
-            return (int) process.getExitCode();
         }
     };
 }

@@ -3,7 +3,7 @@
 #include "tools/render/AudioFiles.h"
 #include "tools/render/OfflineRender.h"
 #include "tools/render/WavFileWriter.h"
-#include "support/ProcessorHelpers.h"
+#include "RenderFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -18,35 +18,9 @@ using namespace testing_support;
 
 namespace
 {
-    class RenderedFiles : public testing::Test
+    class RenderedFiles : public RenderFolder
     {
     protected:
-        juce::TemporaryFile folderName;
-        juce::File folder;
-
-        void SetUp() override { ASSERT_TRUE ((folder = folderName.getFile()).createDirectory()); }
-        void TearDown() override { folder.deleteRecursively(); }
-
-        juce::File writeWithJuce (const juce::String& name, juce::AudioFormat& format, const juce::AudioBuffer<float>& b, int bits, double rate = 44100.0)
-        {
-            auto file = folder.getChildFile (name);
-            file.deleteFile();
-            std::unique_ptr<juce::OutputStream> out (file.createOutputStream().release());
-            std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (out.get(), rate, (unsigned) b.getNumChannels(), bits, {}, 0));
-            EXPECT_NE (writer, nullptr);
-            out.release();
-            writer->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
-            return file;
-        }
-
-        static juce::AudioBuffer<float> signal (int channels, int frames)
-        {
-            juce::AudioBuffer<float> b (channels, frames);
-            fillSignal (b, 0);
-            b.applyGain (0.9f);
-            return b;
-        }
-
         // Runs the renderer with its output limited to `limit` bytes, as a full disk would stop it.
         // Returns the exit status, or -signal when it was killed.
         int renderUnderLimit (const juce::StringArray& arguments, rlim_t limit)
