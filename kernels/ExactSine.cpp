@@ -1,8 +1,8 @@
-#include "effects/FastSine.h"
+#include "kernels/ExactSine.h"
 
-#include "effects/lanes/LaneKernels.h"
-#include "effects/lanes/LaneRuns.h"
-#include "effects/lanes/ScalarLanes.h"
+#include "kernels/lanes/LaneKernels.h"
+#include "kernels/lanes/LaneRuns.h"
+#include "kernels/lanes/ScalarLanes.h"
 
 #include <cmath>
 
@@ -15,32 +15,23 @@ namespace
         return LaneRuns::sine<ScalarLanes> (phases, amplitude, out, count);
     }
 
-    // Every value exact: for an infinite or NaN amplitude, whose products (infinities and NaNs) the
-    // rounding test is not meant for.
+    // Every value from the expression itself: for an infinite or NaN amplitude, whose products
+    // (infinities and NaNs) the rounding test is not meant for.
     int runExact (const float* phases, float amplitude, float* out, int count) noexcept
     {
         for (int n = 0; n < count; ++n)
-            out[n] = FastSine::exactValue (phases[n], amplitude);
+            out[n] = ExactSine::oscillatorValue (phases[n], amplitude);
         return count > 0 ? count : 0;
     }
 
-    Kernel kernelFor (KernelPath path) noexcept
-    {
-        if (! isAvailable (path))
-            return runScalar;
-
-        switch (path)
-        {
 #if ZINTRA_X86_KERNELS
-            case KernelPath::sse2: return LaneKernels::sineSse2;
-            case KernelPath::avx2: return LaneKernels::sineAvx2;
+    constexpr KernelsByPath<Kernel> kernels { runScalar, LaneKernels::sineSse2, LaneKernels::sineAvx2 };
+#else
+    constexpr KernelsByPath<Kernel> kernels { runScalar, runScalar, runScalar };
 #endif
-            default: return runScalar;
-        }
-    }
 
     // Chosen once, when the program or plug-in is loaded, so a run costs one indirect call.
-    const Kernel widestKernel = kernelFor (widestAvailablePath());
+    const Kernel widestKernel = kernels.widest();
 
     int runWith (Kernel kernel, const float* phases, float amplitude, float* out, int count) noexcept
     {
@@ -49,18 +40,12 @@ namespace
     }
 }
 
-float FastSine::exactValue (float phase, float amplitude) noexcept
-{
-    const double twoPi = 6.28318530718;
-    return static_cast<float> (static_cast<double> (amplitude) * std::sin (twoPi * static_cast<double> (phase)));
-}
-
-int FastSine::run (const float* phases, float amplitude, float* out, int count) noexcept
+int ExactSine::run (const float* phases, float amplitude, float* out, int count) noexcept
 {
     return runWith (widestKernel, phases, amplitude, out, count);
 }
 
-int FastSine::runOn (KernelPath path, const float* phases, float amplitude, float* out, int count) noexcept
+int ExactSine::runOn (KernelPath path, const float* phases, float amplitude, float* out, int count) noexcept
 {
-    return runWith (kernelFor (path), phases, amplitude, out, count);
+    return runWith (kernels.on (path), phases, amplitude, out, count);
 }

@@ -1,8 +1,8 @@
-#include "effects/FastTanh.h"
+#include "kernels/ExactTanh.h"
 
-#include "effects/lanes/LaneKernels.h"
-#include "effects/lanes/LaneRuns.h"
-#include "effects/lanes/ScalarLanes.h"
+#include "kernels/lanes/LaneKernels.h"
+#include "kernels/lanes/LaneRuns.h"
+#include "kernels/lanes/ScalarLanes.h"
 
 namespace
 {
@@ -13,31 +13,22 @@ namespace
         LaneRuns::tanh<ScalarLanes> (in, out, count);
     }
 
-    Kernel kernelFor (KernelPath path) noexcept
-    {
-        if (! isAvailable (path))
-            return runScalar;
-
-        switch (path)
-        {
 #if ZINTRA_X86_KERNELS
-            case KernelPath::sse2: return LaneKernels::tanhSse2;
-            case KernelPath::avx2: return LaneKernels::tanhAvx2;
+    constexpr KernelsByPath<Kernel> kernels { runScalar, LaneKernels::tanhSse2, LaneKernels::tanhAvx2 };
+#else
+    constexpr KernelsByPath<Kernel> kernels { runScalar, runScalar, runScalar };
 #endif
-            default: return runScalar;
-        }
-    }
 
     // Chosen once, when the program or plug-in is loaded, so a run costs one indirect call.
-    const Kernel widestKernel = kernelFor (widestAvailablePath());
+    const Kernel widestKernel = kernels.widest();
 }
 
-void FastTanh::run (const float* in, float* out, int count) noexcept
+void ExactTanh::run (const float* in, float* out, int count) noexcept
 {
     widestKernel (in, out, count);
 }
 
-void FastTanh::runOn (KernelPath path, const float* in, float* out, int count) noexcept
+void ExactTanh::runOn (KernelPath path, const float* in, float* out, int count) noexcept
 {
-    kernelFor (path) (in, out, count);
+    kernels.on (path) (in, out, count);
 }

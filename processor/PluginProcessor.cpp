@@ -3,7 +3,7 @@
 #include "processor/StateBlob.h"
 
 #include "editor/PluginEditor.h"
-#include "effects/FastTanh.h"
+#include "kernels/ExactTanh.h"
 
 #include <cmath>
 #include <iostream>
@@ -176,7 +176,7 @@ void AudioPluginAudioProcessor::advanceSaturationLfo (FrameSettings& frames, int
         frames.mix[n] = dryWet.load (std::memory_order_relaxed);
     }
 
-    FastTanh::run (frames.drive, frames.normaliser, count);
+    ExactTanh::run (frames.drive, frames.normaliser, count);
 }
 
 void AudioPluginAudioProcessor::processChannel (int channel, float* samples, int count, const FrameSettings& frames) noexcept
@@ -198,7 +198,7 @@ void AudioPluginAudioProcessor::processChannel (int channel, float* samples, int
     float shaped[FrameSettings::capacity];
     for (int n = 0; n < count; ++n)
         shaped[n] = frames.drive[n] * wet[n];
-    FastTanh::run (shaped, shaped, count);
+    ExactTanh::run (shaped, shaped, count);
 
     for (int n = 0; n < count; ++n)
         shaped[n] = shaped[n] / frames.normaliser[n];
