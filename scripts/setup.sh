@@ -12,6 +12,8 @@ packages=(
   libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev zlib1g-dev
   # FLAC reading in the offline renderer; sox, a second reader of what it writes
   libflac-dev sox
+  # fast_float, the reader of restored parameter values (header-only)
+  libfast-float-dev
   # tests, benchmarks, fuzzing and sanitizers
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # the second configuration: clang 16 with libc++, the standard library of Apple's toolchain
