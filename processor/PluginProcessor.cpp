@@ -65,16 +65,25 @@ AudioPluginAudioProcessor::~AudioPluginAudioProcessor()
 const juce::String AudioPluginAudioProcessor::getName() const { return "Zintra"; }
 
 //==================================================================================================
-AudioPluginAudioProcessor::ValueHandle* AudioPluginAudioProcessor::handleSlotFor (int parameterIndex) noexcept
+const std::array<AudioPluginAudioProcessor::HandleSlot, parameterCount>& AudioPluginAudioProcessor::handleSlots() noexcept
 {
-    ValueHandle* slots[] { &detuneValue, &bitDepthValue, &modFreqValue, &modDepthValue, &saturationValue, &dryWetValue };
-    return slots[parameterIndex];
+    using P = AudioPluginAudioProcessor;
+    static constexpr std::array<HandleSlot, parameterCount> slots { {
+        { ParameterIds::detune, &P::detuneValue },
+        { ParameterIds::bitDepth, &P::bitDepthValue },
+        { ParameterIds::modFreq, &P::modFreqValue },
+        { ParameterIds::modDepth, &P::modDepthValue },
+        { ParameterIds::saturation, &P::saturationValue },
+        { ParameterIds::dryWet, &P::dryWetValue },
+    } };
+    static_assert (followsParameterTable (slots));
+    return slots;
 }
 
 void AudioPluginAudioProcessor::fetchValueHandles()
 {
-    for (int i = 0; i < (int) parameterInfos.size(); ++i)
-        handleSlotFor (i)->store (valueTreeState.getRawParameterValue (parameterInfos[(size_t) i].id));
+    for (const auto& handle : handleSlots())
+        (this->*handle.slot).store (valueTreeState.getRawParameterValue (handle.id));
 }
 
 void AudioPluginAudioProcessor::prepareToPlay (double sampleRate, int)
@@ -92,11 +101,10 @@ void AudioPluginAudioProcessor::releaseResources() {}
 
 void AudioPluginAudioProcessor::parameterChanged (const juce::String& parameterID, float)
 {
-    for (int i = 0; i < (int) parameterInfos.size(); ++i)
+    if (const auto index = parameterIndexFor (parameterID))
     {
-        const auto* id = parameterInfos[(size_t) i].id;
-        if (parameterID.equalsIgnoreCase (id))
-            handleSlotFor (i)->store (valueTreeState.getRawParameterValue (id));
+        const auto& handle = handleSlots()[*index];
+        (this->*handle.slot).store (valueTreeState.getRawParameterValue (handle.id));
     }
 }
 
