@@ -16,6 +16,8 @@ packages=(
   libfast-float-dev
   # tests, benchmarks, fuzzing and sanitizers
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  # the formatting check (clang-format 14, the version the style was written with)
+  clang-format
   # the second configuration: clang 16 with libc++, the standard library of Apple's toolchain
   clang-16 libc++-16-dev libc++abi-16-dev
   # headless GUI tests
