@@ -8,4 +8,4 @@
 set(CMAKE_OSX_ARCHITECTURES "arm64;x86_64" CACHE STRING "macOS architectures of the bundle")
 set(CMAKE_OSX_DEPLOYMENT_TARGET "10.11" CACHE STRING "Oldest macOS the bundle runs on")
 
-# Windows: the MSVC settings sit with the other compiler settings in Warnings.cmake.
+# Windows: the MSVC settings sit with the other compiler settings in CompilerSettings.cmake.

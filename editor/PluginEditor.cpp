@@ -14,20 +14,11 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (AudioPluginAud
 
     juce::LookAndFeel::setDefaultLookAndFeel (&customLookAndFeel);
 
-    setUpSlider (detuneSlider, ParameterIds::detune, detuneAttachment);
-    setUpSlider (bitDepthSlider, ParameterIds::bitDepth, bitDepthAttachment);
-    setUpSlider (modFreqSlider, ParameterIds::modFreq, modFreqAttachment);
-    setUpSlider (modDepthSlider, ParameterIds::modDepth, modDepthAttachment);
-    setUpSlider (saturationSlider, ParameterIds::saturation, saturationAttachment);
-    setUpSlider (dryWetSlider, ParameterIds::dryWet, dryWetAttachment);
+    for (const auto& setUp : sliderSetUps())
+        setUpSlider (this->*setUp.slider, setUp.id, this->*setUp.attachment);
 
-    using Axis = Gui::XYPad::Axis;
-    xyPad.registerSlider (&detuneSlider, Axis::X1);
-    xyPad.registerSlider (&bitDepthSlider, Axis::Y1);
-    xyPad.registerSlider (&modFreqSlider, Axis::X2);
-    xyPad.registerSlider (&modDepthSlider, Axis::Y2);
-    xyPad.registerSlider (&saturationSlider, Axis::X3);
-    xyPad.registerSlider (&dryWetSlider, Axis::Y3);
+    for (const auto& setUp : sliderSetUps())
+        xyPad.registerSlider (&(this->*setUp.slider), setUp.axis);
 
     addAndMakeVisible (xyPad);
 
@@ -42,12 +33,24 @@ AudioPluginAudioProcessorEditor::~AudioPluginAudioProcessorEditor()
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
     // The pad stops listening before the sliders or the pad go.
-    xyPad.deregisterSlider (&detuneSlider);
-    xyPad.deregisterSlider (&bitDepthSlider);
-    xyPad.deregisterSlider (&modFreqSlider);
-    xyPad.deregisterSlider (&modDepthSlider);
-    xyPad.deregisterSlider (&saturationSlider);
-    xyPad.deregisterSlider (&dryWetSlider);
+    for (const auto& setUp : sliderSetUps())
+        xyPad.deregisterSlider (&(this->*setUp.slider));
+}
+
+const std::array<AudioPluginAudioProcessorEditor::SliderSetUp, parameterCount>& AudioPluginAudioProcessorEditor::sliderSetUps() noexcept
+{
+    using E = AudioPluginAudioProcessorEditor;
+    using Axis = Gui::XYPad::Axis;
+    static constexpr std::array<SliderSetUp, parameterCount> setUps { {
+        { ParameterIds::detune, &E::detuneSlider, &E::detuneAttachment, Axis::X1 },
+        { ParameterIds::bitDepth, &E::bitDepthSlider, &E::bitDepthAttachment, Axis::Y1 },
+        { ParameterIds::modFreq, &E::modFreqSlider, &E::modFreqAttachment, Axis::X2 },
+        { ParameterIds::modDepth, &E::modDepthSlider, &E::modDepthAttachment, Axis::Y2 },
+        { ParameterIds::saturation, &E::saturationSlider, &E::saturationAttachment, Axis::X3 },
+        { ParameterIds::dryWet, &E::dryWetSlider, &E::dryWetAttachment, Axis::Y3 },
+    } };
+    static_assert (followsParameterTable (setUps));
+    return setUps;
 }
 
 // The slider is never shown: the attachment gives it the parameter's range and value, and the pad

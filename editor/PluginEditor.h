@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <memory>
 
 // The plug-in's window: the background picture with the XY pad on it. Six hidden sliders, one per
@@ -22,6 +23,17 @@ public:
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+
+    // Each parameter's slider, its attachment and the pad axis it is registered on, in the parameter
+    // table's order: the order of set-up, registration and deregistration.
+    struct SliderSetUp
+    {
+        const char* id;
+        juce::Slider AudioPluginAudioProcessorEditor::*slider;
+        std::unique_ptr<SliderAttachment> AudioPluginAudioProcessorEditor::*attachment;
+        Gui::XYPad::Axis axis;
+    };
+    static const std::array<SliderSetUp, parameterCount>& sliderSetUps() noexcept;
 
     void setUpSlider (juce::Slider& slider, const char* parameterId, std::unique_ptr<SliderAttachment>& attachment);
 

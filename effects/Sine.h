@@ -1,9 +1,7 @@
 #pragma once
 
-#include "effects/FastSine.h"
 #include "effects/Oscillator.h"
-
-#include <cmath>
+#include "kernels/ExactSine.h"
 
 // Sine LFO producing one sample per tick. Read the current value with getSample, use it,
 // then tick to prepare the next one.
@@ -32,9 +30,7 @@ private:
 // The per-sample steps are defined here so the chain can inline them.
 inline float Sine::valueAt (float phaseNow) const noexcept
 {
-    // The sine is taken in double precision; the constant is this literal, not the exact 2 pi.
-    const double twoPi = 6.28318530718;
-    return static_cast<float> (static_cast<double> (amplitude) * std::sin (twoPi * static_cast<double> (phaseNow)));
+    return ExactSine::oscillatorValue (phaseNow, amplitude);
 }
 
 inline void Sine::tick()
@@ -61,7 +57,7 @@ inline void Sine::render (float* values, int count)
         // Each value is the one read before its tick: the current sample, then the value after
         // each tick but the last, which becomes the new current sample.
         float after[runLength];
-        FastSine::run (phases, amplitude, after, length);
+        ExactSine::run (phases, amplitude, after, length);
 
         float* run = values + start;
         run[0] = sample;

@@ -2,7 +2,7 @@
 // of each format, and each kind of file the renderer refuses. fuzz/audio-corpus holds its output
 // (beside found-*, the inputs the fuzzer found faults with); run it again when the reader changes.
 
-#include "support/AudioFileCases.h"
+#include "toolkit/AudioFileCases.h"
 #include "tools/render/WavFileWriter.h"
 
 #include <FLAC/stream_encoder.h>

@@ -4,7 +4,7 @@
 // when the state's format changes.
 
 #include "processor/PluginProcessor.h"
-#include "support/StateFrame.h"
+#include "toolkit/StateFrame.h"
 
 #include <juce_events/juce_events.h>
 

@@ -13,3 +13,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
             info.defaultValue));
     return layout;
 }
+
+std::optional<size_t> parameterIndexFor (const juce::String& id)
+{
+    for (size_t i = 0; i < parameterCount; ++i)
+        if (id.equalsIgnoreCase (parameterInfos[i].id))
+            return i;
+    return std::nullopt;
+}

@@ -3,7 +3,7 @@
 #include "processor/StateBlob.h"
 
 #include "editor/PluginEditor.h"
-#include "effects/FastTanh.h"
+#include "kernels/ExactTanh.h"
 
 #include <cmath>
 #include <iostream>
@@ -65,16 +65,25 @@ AudioPluginAudioProcessor::~AudioPluginAudioProcessor()
 const juce::String AudioPluginAudioProcessor::getName() const { return "Zintra"; }
 
 //==================================================================================================
-AudioPluginAudioProcessor::ValueHandle* AudioPluginAudioProcessor::handleSlotFor (int parameterIndex) noexcept
+const std::array<AudioPluginAudioProcessor::HandleSlot, parameterCount>& AudioPluginAudioProcessor::handleSlots() noexcept
 {
-    ValueHandle* slots[] { &detuneValue, &bitDepthValue, &modFreqValue, &modDepthValue, &saturationValue, &dryWetValue };
-    return slots[parameterIndex];
+    using P = AudioPluginAudioProcessor;
+    static constexpr std::array<HandleSlot, parameterCount> slots { {
+        { ParameterIds::detune, &P::detuneValue },
+        { ParameterIds::bitDepth, &P::bitDepthValue },
+        { ParameterIds::modFreq, &P::modFreqValue },
+        { ParameterIds::modDepth, &P::modDepthValue },
+        { ParameterIds::saturation, &P::saturationValue },
+        { ParameterIds::dryWet, &P::dryWetValue },
+    } };
+    static_assert (followsParameterTable (slots));
+    return slots;
 }
 
 void AudioPluginAudioProcessor::fetchValueHandles()
 {
-    for (int i = 0; i < (int) parameterInfos.size(); ++i)
-        handleSlotFor (i)->store (valueTreeState.getRawParameterValue (parameterInfos[(size_t) i].id));
+    for (const auto& handle : handleSlots())
+        (this->*handle.slot).store (valueTreeState.getRawParameterValue (handle.id));
 }
 
 void AudioPluginAudioProcessor::prepareToPlay (double sampleRate, int)
@@ -92,11 +101,10 @@ void AudioPluginAudioProcessor::releaseResources() {}
 
 void AudioPluginAudioProcessor::parameterChanged (const juce::String& parameterID, float)
 {
-    for (int i = 0; i < (int) parameterInfos.size(); ++i)
+    if (const auto index = parameterIndexFor (parameterID))
     {
-        const auto* id = parameterInfos[(size_t) i].id;
-        if (parameterID.equalsIgnoreCase (id))
-            handleSlotFor (i)->store (valueTreeState.getRawParameterValue (id));
+        const auto& handle = handleSlots()[*index];
+        (this->*handle.slot).store (valueTreeState.getRawParameterValue (handle.id));
     }
 }
 
@@ -176,7 +184,7 @@ void AudioPluginAudioProcessor::advanceSaturationLfo (FrameSettings& frames, int
         frames.mix[n] = dryWet.load (std::memory_order_relaxed);
     }
 
-    FastTanh::run (frames.drive, frames.normaliser, count);
+    ExactTanh::run (frames.drive, frames.normaliser, count);
 }
 
 void AudioPluginAudioProcessor::processChannel (int channel, float* samples, int count, const FrameSettings& frames) noexcept
@@ -198,7 +206,7 @@ void AudioPluginAudioProcessor::processChannel (int channel, float* samples, int
     float shaped[FrameSettings::capacity];
     for (int n = 0; n < count; ++n)
         shaped[n] = frames.drive[n] * wet[n];
-    FastTanh::run (shaped, shaped, count);
+    ExactTanh::run (shaped, shaped, count);
 
     for (int n = 0; n < count; ++n)
         shaped[n] = shaped[n] / frames.normaliser[n];

@@ -69,9 +69,16 @@ private:
     // The slot itself is atomic because parameterChanged may refill it while a block reads it.
     using ValueHandle = std::atomic<std::atomic<float>*>;
 
+    // The slot that holds each parameter's handle, in the parameter table's order.
+    struct HandleSlot
+    {
+        const char* id;
+        ValueHandle AudioPluginAudioProcessor::*slot;
+    };
+    static const std::array<HandleSlot, parameterCount>& handleSlots() noexcept;
+
     static BusesProperties stereoInAndOut();
     void fetchValueHandles();
-    ValueHandle* handleSlotFor (int parameterIndex) noexcept;
     void applyBlockSettings (int channel) noexcept;
 
     // The shared per-frame values of a run of frames: the saturation drive, its normaliser and the mix.

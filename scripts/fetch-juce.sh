@@ -13,6 +13,8 @@
 #   DEBIAN_MIRROR  archive address (default: the one the system's apt sources use for this release)
 set -euo pipefail
 
+# The Debian release whose source package is pinned below.
+SUITE=trixie
 UPSTREAM=8.0.6+ds
 ORIG_FILE=juce_8.0.6+ds.orig.tar.xz
 ORIG_SIZE=12786164
@@ -25,18 +27,18 @@ marker=$tree/.zintra-patches-$(cat "${patches[@]}" | sha256sum | cut -c1-16)
 if [ -f "$tree/CMakeLists.txt" ] && [ -f "$marker" ]; then echo "$tree"; exit 0; fi
 mkdir -p "$cache"
 
-# shellcheck source=lib/trixie-sources.sh
-. "$(dirname "$0")/lib/trixie-sources.sh"
+# shellcheck source=lib/debian-sources.sh
+. "$(dirname "$0")/lib/debian-sources.sh"
 aptdir=$cache/apt
 tarball=$cache/$ORIG_FILE
 if ! echo "$ORIG_SHA256  $tarball" | sha256sum -c --status 2>/dev/null; then
-  files=$(trixie_source_files "$aptdir" juce "$UPSTREAM")
+  files=$(debian_source_files "$aptdir" "$SUITE" juce "$UPSTREAM")
   line=$(grep -F " $ORIG_FILE " <<<"$files") || { echo "fetch-juce: no $ORIG_FILE listed" >&2; exit 2; }
   read -r uri file size hash <<<"$line"
   [ "$size" = "$ORIG_SIZE" ] && [ "$hash" = "SHA256:$ORIG_SHA256" ] ||
     { echo "fetch-juce: unexpected size or hash for $file: $size $hash" >&2; exit 2; }
   echo "fetch-juce: downloading $file ($size bytes)" >&2
-  trixie_download "$aptdir" "$uri" "$tarball" "$hash"
+  debian_download "$aptdir" "$uri" "$tarball" "$hash"
 fi
 rm -rf "$aptdir"
 

@@ -13,6 +13,8 @@
 #   DEBIAN_MIRROR  archive address (default: the one the system's apt sources use for this release)
 set -euo pipefail
 
+# The Debian release whose source package is pinned below.
+SUITE=trixie
 UPSTREAM=3.7.10.14+~4.13.3
 PREFERRED_VERSION=$UPSTREAM-4
 # Only these upstream components are needed; vstgui4 and the Debian packaging are not.
@@ -49,17 +51,17 @@ missing=()
 for comp in "${!SHA256[@]}"; do have_tarball "$comp" || missing+=("$comp"); done
 
 if [ ${#missing[@]} -gt 0 ]; then
-  # shellcheck source=lib/trixie-sources.sh
-  . "$(dirname "$0")/lib/trixie-sources.sh"
+  # shellcheck source=lib/debian-sources.sh
+  . "$(dirname "$0")/lib/debian-sources.sh"
   aptdir=$cache/vst3sdk-apt
-  files=$(trixie_source_files "$aptdir" vst3sdk "$UPSTREAM" "$PREFERRED_VERSION") || die "cannot list vst3sdk's files"
+  files=$(debian_source_files "$aptdir" "$SUITE" vst3sdk "$UPSTREAM" "$PREFERRED_VERSION") || die "cannot list vst3sdk's files"
   for comp in "${missing[@]}"; do
     file=$(basename "$(tarball_path "$comp")")
     line=$(grep -F " $file " <<<"$files") || die "vst3sdk lists no $file"
     read -r uri _ size hash <<<"$line"
     [ "$hash" = "SHA256:${SHA256[$comp]}" ] || die "unexpected hash for $file: $hash"
     say "downloading $file ($size bytes)"
-    trixie_download "$aptdir" "$uri" "$(tarball_path "$comp")" "$hash" || die "download of $file failed"
+    debian_download "$aptdir" "$uri" "$(tarball_path "$comp")" "$hash" || die "download of $file failed"
   done
   rm -rf "$aptdir"
 fi

@@ -12,8 +12,12 @@ packages=(
   libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev zlib1g-dev
   # FLAC reading in the offline renderer; sox, a second reader of what it writes
   libflac-dev sox
+  # fast_float, the reader of restored parameter values (header-only)
+  libfast-float-dev
   # tests, benchmarks, fuzzing and sanitizers
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  # the formatting check (clang-format 14, the version the style was written with)
+  clang-format
   # the second configuration: clang 16 with libc++, the standard library of Apple's toolchain
   clang-16 libc++-16-dev libc++abi-16-dev
   # headless GUI tests

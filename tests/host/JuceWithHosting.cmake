@@ -8,6 +8,7 @@ add_library(zintra_host_juce STATIC ${plugin_sources})
 target_link_libraries(zintra_host_juce PRIVATE
     juce::juce_audio_processors
     zintra_background
+    FastFloat::fast_float
     PUBLIC zintra_effects)
 zintra_juce_settings(zintra_host_juce PUBLIC)
 target_compile_definitions(zintra_host_juce

@@ -296,16 +296,20 @@ TEST (SignalChain, ProcessingBeforePrepareReadsTheParameters)
         EXPECT_TRUE (std::isfinite (buffer.getSample (0, n)));
 }
 
-TEST (SignalChain, ParameterChangedMatchesIdsWithoutRegardToCase)
+// parameterChanged refills the handle slot of the parameter whose ID it is given, found by
+// parameterIndexFor; a slot refilled with its own handle cannot be seen from outside, so the
+// matching is checked here.
+TEST (SignalChain, ParameterChangedFindsEachIdWithoutRegardToCase)
 {
-    AudioPluginAudioProcessor processor;
-    processor.parameterChanged ("DETUNEKNOB", 0.0f);
-    processor.parameterChanged ("unknownKnob", 0.0f);
-    juce::AudioBuffer<float> buffer (2, 8);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    processor.processBlock (buffer, midi);
-    EXPECT_EQ (buffer.getSample (0, 7), 0.0f);
+    for (size_t i = 0; i < parameterInfos.size(); ++i)
+    {
+        const juce::String id (parameterInfos[i].id);
+        for (const auto& spelling : { id, id.toUpperCase(), id.toLowerCase() })
+            EXPECT_EQ (parameterIndexFor (spelling), std::optional<size_t> (i)) << spelling;
+    }
+
+    for (const char* other : { "", "unknownKnob", "detune", "detuneKnob ", "dryWetKnobs", "bypass" })
+        EXPECT_EQ (parameterIndexFor (other), std::nullopt) << other;
 }
 
 TEST (SignalChain, SetDryWetIsTheLinearMix)

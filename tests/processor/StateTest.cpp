@@ -1,5 +1,5 @@
 #include "support/ProcessorHelpers.h"
-#include "support/StateFrame.h"
+#include "toolkit/StateFrame.h"
 
 #include <gtest/gtest.h>
 

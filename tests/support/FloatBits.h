@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/KernelPath.h"
+#include "kernels/KernelPath.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/PluginProcessor.h"
+#include "toolkit/ParameterValues.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,11 +19,7 @@ namespace testing_support
     }
 
     // Sets a parameter the way a host's automation does, in the parameter's own units.
-    inline void setParameter (juce::AudioProcessor& processor, const juce::String& id, float value)
-    {
-        auto& parameter = floatParameter (processor, id);
-        parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
-    }
+    using toolkit::setParameter;
 
     // Sets all six, in the processor's parameter order (detune, bit depth, tremolo frequency and
     // depth, saturation, dry/wet), each in its own units.

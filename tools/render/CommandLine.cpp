@@ -1,37 +1,8 @@
 #include "tools/render/CommandLine.h"
 
-#include "processor/Parameters.h"
+#include "toolkit/CommandLineOptions.h"
 
-const std::array<const char*, 6> parameterOptionNames {
-    "--detune", "--bit-depth", "--frequency", "--mod-depth", "--saturation", "--dry-wet"
-};
-
-namespace
-{
-    std::optional<double> parseNumber (const juce::String& text)
-    {
-        const auto trimmed = text.trim();
-        if (trimmed.isEmpty())
-            return std::nullopt;
-
-        const auto* start = trimmed.toRawUTF8();
-        char* end = nullptr;
-        const auto value = std::strtod (start, &end);
-        if (end == start || *end != '\0' || ! std::isfinite (value))
-            return std::nullopt;
-        return value;
-    }
-
-    juce::String formatNumber (double value)
-    {
-        return juce::String (value, 3).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
-    }
-
-    juce::String describeRange (const ParameterInfo& info)
-    {
-        return formatNumber (info.minimum) + " to " + formatNumber (info.maximum);
-    }
-}
+#include <cmath>
 
 juce::String usageText()
 {
@@ -49,14 +20,8 @@ juce::String usageText()
          << "  --bits N           output sample format: 16, 24 (integer) or 32 (float, the default)\n"
          << "  -h, --help         show this text\n"
          << "\n"
-         << "Effect parameters, in their own units (defaults as the plug-in starts):\n";
-    for (size_t i = 0; i < parameterInfos.size(); ++i)
-    {
-        const auto& info = parameterInfos[i];
-        text << "  " << juce::String (parameterOptionNames[i]).paddedRight (' ', 13) << " "
-             << juce::String (info.name).paddedRight (' ', 11) << describeRange (info)
-             << " (default " << formatNumber (info.defaultValue) << ")\n";
-    }
+         << "Effect parameters, in their own units (defaults as the plug-in starts):\n"
+         << toolkit::parameterOptionsHelp();
     return text;
 }
 
@@ -65,27 +30,10 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
     RenderOptions options;
     const auto fail = [] (const juce::String& message) { return ParsedCommandLine { std::nullopt, message }; };
 
-    for (int i = 0; i < arguments.size(); ++i)
+    toolkit::ArgumentReader reader (arguments);
+    while (reader.next())
     {
-        auto argument = arguments[i];
-        juce::String attachedValue;
-        bool hasAttachedValue = false;
-        if (argument.startsWith ("--") && argument.containsChar ('='))
-        {
-            attachedValue = argument.fromFirstOccurrenceOf ("=", false, false);
-            argument = argument.upToFirstOccurrenceOf ("=", false, false);
-            hasAttachedValue = true;
-        }
-
-        // The value of an option: attached with '=' or the next argument.
-        std::optional<juce::String> value;
-        const auto takeValue = [&]() -> bool {
-            if (hasAttachedValue)
-                value = attachedValue;
-            else if (i + 1 < arguments.size())
-                value = arguments[++i];
-            return value.has_value();
-        };
+        const auto& argument = reader.current();
 
         if (argument == "-h" || argument == "--help")
         {
@@ -97,41 +45,35 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
         }
         else if (argument == "-o" || argument == "--out" || argument == "--output")
         {
-            if (! takeValue() || value->isEmpty())
+            const auto value = reader.value();
+            if (! value || value->isEmpty())
                 return fail (argument + " needs a file name");
             options.outputPath = *value;
         }
         else if (argument == "--block")
         {
-            if (! takeValue())
+            const auto value = reader.value();
+            if (! value)
                 return fail ("--block needs a number of frames");
-            const auto number = parseNumber (*value);
+            const auto number = toolkit::parseNumber (*value);
             if (! number || *number != std::floor (*number) || *number < 1 || *number > 65536)
                 return fail ("--block must be a whole number from 1 to 65536 (got \"" + *value + "\")");
             options.blockSize = (int) *number;
         }
         else if (argument == "--bits")
         {
-            if (! takeValue())
+            const auto value = reader.value();
+            if (! value)
                 return fail ("--bits needs 16, 24 or 32");
-            const auto number = parseNumber (*value);
+            const auto number = toolkit::parseNumber (*value);
             if (! number || (*number != 16 && *number != 24 && *number != 32))
                 return fail ("--bits must be 16, 24 or 32 (got \"" + *value + "\")");
             options.bitsPerSample = (int) *number;
         }
-        else if (const auto* found = std::find (parameterOptionNames.begin(), parameterOptionNames.end(), argument.toStdString());
-                 found != parameterOptionNames.end())
+        else if (const auto error = toolkit::readParameterOption (reader, options.parameters))
         {
-            const auto index = (size_t) std::distance (parameterOptionNames.begin(), found);
-            const auto& info = parameterInfos[index];
-            if (! takeValue())
-                return fail (argument + " needs a value from " + describeRange (info));
-            const auto number = parseNumber (*value);
-            if (! number)
-                return fail (argument + " needs a number from " + describeRange (info) + " (got \"" + *value + "\")");
-            if (*number < info.minimum || *number > info.maximum)
-                return fail (argument + " must be from " + describeRange (info) + " (got " + value->trim() + ")");
-            options.parameters[index] = (float) *number;
+            if (error->isNotEmpty())
+                return fail (*error);
         }
         else if (argument.startsWith ("-") && argument != "-")
         {

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "toolkit/ParameterValues.h"
+
 #include <juce_core/juce_core.h>
 
-#include <array>
 #include <optional>
 
 // What the user asked zintra-render to do.
@@ -12,7 +13,7 @@ struct RenderOptions
     bool demo = false;
     juce::String inputPath;
     juce::String outputPath; // empty: next to the input (or "zintra-demo.wav")
-    std::array<std::optional<float>, 6> parameters; // in the processor's parameter order, own units
+    toolkit::ParameterValues parameters; // given on the command line, in their own units
     int blockSize = 512;
     int bitsPerSample = 32; // 32 means 32-bit float; 16 and 24 are integer PCM
 };
@@ -26,6 +27,3 @@ struct ParsedCommandLine
 ParsedCommandLine parseCommandLine (const juce::StringArray& arguments);
 
 juce::String usageText();
-
-// The command-line option that sets each parameter, in the processor's parameter order.
-extern const std::array<const char*, 6> parameterOptionNames;

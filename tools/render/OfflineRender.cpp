@@ -1,6 +1,6 @@
 #include "tools/render/OfflineRender.h"
 
-OfflineRenderer::OfflineRenderer (int channels, double sampleRate, const std::array<std::optional<float>, 6>& parameterValues, int blockSize)
+OfflineRenderer::OfflineRenderer (int channels, double sampleRate, const toolkit::ParameterValues& parameterValues, int blockSize)
 {
     jassert (channels == 1 || channels == 2);
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -10,12 +10,7 @@ OfflineRenderer::OfflineRenderer (int channels, double sampleRate, const std::ar
     processor.setBusesLayout (layout);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
 
-    // Set as a host would, in normalised form, so the framework snaps each value to its interval.
-    auto& parameters = processor.getParameters();
-    for (size_t i = 0; i < parameterValues.size(); ++i)
-        if (parameterValues[i].has_value())
-            if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[(int) i]))
-                parameter->setValueNotifyingHost (parameter->convertTo0to1 (*parameterValues[i]));
+    toolkit::setParameters (processor, parameterValues);
 
     processor.prepareToPlay (sampleRate, blockSize);
 }
@@ -32,7 +27,7 @@ void OfflineRenderer::process (juce::AudioBuffer<float>& block)
 
 void renderOffline (juce::AudioBuffer<float>& audio,
                     double sampleRate,
-                    const std::array<std::optional<float>, 6>& parameterValues,
+                    const toolkit::ParameterValues& parameterValues,
                     int blockSize,
                     const std::function<void (double)>& onProgress)
 {

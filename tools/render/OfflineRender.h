@@ -1,10 +1,10 @@
 #pragma once
 
 #include "processor/PluginProcessor.h"
+#include "toolkit/ParameterValues.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <array>
 #include <functional>
 #include <optional>
 
@@ -14,7 +14,7 @@
 class OfflineRenderer
 {
 public:
-    OfflineRenderer (int channels, double sampleRate, const std::array<std::optional<float>, 6>& parameterValues, int blockSize);
+    OfflineRenderer (int channels, double sampleRate, const toolkit::ParameterValues& parameterValues, int blockSize);
     ~OfflineRenderer();
 
     void process (juce::AudioBuffer<float>& block);
@@ -28,6 +28,6 @@ private:
 // fraction done after each block.
 void renderOffline (juce::AudioBuffer<float>& audio,
                     double sampleRate,
-                    const std::array<std::optional<float>, 6>& parameterValues,
+                    const toolkit::ParameterValues& parameterValues,
                     int blockSize,
                     const std::function<void (double)>& onProgress = {});

@@ -83,7 +83,7 @@ namespace
     }
 
     // Reads, processes and writes one block at a time, so memory stays the same for any length.
-    void renderAll (AudioInput& input, WavFileWriter& writer, const std::array<std::optional<float>, 6>& parameters, int blockSize)
+    void renderAll (AudioInput& input, WavFileWriter& writer, const toolkit::ParameterValues& parameters, int blockSize)
     {
         const auto channels = input.numChannels();
         const auto rate = input.sampleRate();
@@ -115,7 +115,7 @@ namespace
             input = std::make_unique<BufferInput> (makeDemoMaterial (demoSampleRate), demoSampleRate);
             for (size_t i = 0; i < parameters.size(); ++i)
                 if (! parameters[i].has_value())
-                    parameters[i] = demoSettings[i];
+                    parameters[i] = demoSettings[i].value;
         }
         else
         {

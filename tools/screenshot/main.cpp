@@ -5,37 +5,25 @@
 //   zintra-screenshot --out FILE.png [--detune V] [--bit-depth V] [--frequency V]
 //                     [--mod-depth V] [--saturation V] [--dry-wet V]
 //
-// Values are in each parameter's own units; parameters not given keep their defaults.
+// Values are in each parameter's own units; parameters not given keep their defaults. The options
+// are read as zintra-render reads them ("--name value" or "--name=value").
 
-#include "processor/Parameters.h"
 #include "processor/PluginProcessor.h"
+#include "toolkit/CommandLineOptions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <algorithm>
-#include <cmath>
 #include <iostream>
-#include <map>
 #include <memory>
 
 namespace
 {
-    // "dry/wet" becomes "--dry-wet", "bit-depth" stays "--bit-depth".
-    juce::String optionFor (const ParameterInfo& info)
-    {
-        return "--" + juce::String (info.name).replaceCharacter ('/', '-');
-    }
-
     void printUsage (std::ostream& out)
     {
-        out << "usage: zintra-screenshot --out FILE.png";
-        for (const auto& info : parameterInfos)
-            out << " [" << optionFor (info) << " V]";
-        out << "\n  values are in each parameter's own units:\n";
-        for (const auto& info : parameterInfos)
-            out << "    " << optionFor (info) << "  " << info.minimum << " to " << info.maximum
-                << " (default " << info.defaultValue << ")\n";
+        out << "usage: zintra-screenshot --out FILE.png [options]\n"
+            << "  values are in each parameter's own units:\n"
+            << toolkit::parameterOptionsHelp();
     }
 
     int fail (const juce::String& message)
@@ -49,11 +37,12 @@ namespace
 int main (int argc, char** argv)
 {
     juce::String outPath;
-    std::map<const char*, float> values;
+    toolkit::ParameterValues values;
 
-    for (int i = 1; i < argc; ++i)
+    toolkit::ArgumentReader reader (juce::StringArray (argv + 1, argc - 1));
+    while (reader.next())
     {
-        const juce::String option (argv[i]);
+        const auto& option = reader.current();
 
         if (option == "--help" || option == "-h")
         {
@@ -61,27 +50,22 @@ int main (int argc, char** argv)
             return 0;
         }
 
-        if (i + 1 >= argc)
-            return fail ("missing value after " + option);
-
-        const juce::String argument (argv[++i]);
-
         if (option == "--out")
         {
-            outPath = argument;
-            continue;
+            const auto value = reader.value();
+            if (! value || value->isEmpty())
+                return fail ("--out needs a file name");
+            outPath = *value;
         }
-
-        const auto* info = std::find_if (parameterInfos.begin(), parameterInfos.end(),
-                                         [&] (const ParameterInfo& p) { return optionFor (p) == option; });
-        if (info == parameterInfos.end())
+        else if (const auto error = toolkit::readParameterOption (reader, values))
+        {
+            if (error->isNotEmpty())
+                return fail (*error);
+        }
+        else
+        {
             return fail ("unknown option " + option);
-
-        const auto value = argument.getFloatValue();
-        if (! argument.trim().containsOnly ("0123456789.-+eE") || ! std::isfinite (value) || value < info->minimum || value > info->maximum)
-            return fail (option + " takes a number from " + juce::String (info->minimum) + " to " + juce::String (info->maximum) + ", not \"" + argument + "\"");
-
-        values[info->id] = value;
+        }
     }
 
     if (outPath.isEmpty())
@@ -90,11 +74,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     AudioPluginAudioProcessor processor;
-    for (const auto& [id, value] : values)
-    {
-        auto* parameter = processor.getValueTreeState().getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+    toolkit::setParameters (processor, values);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f)

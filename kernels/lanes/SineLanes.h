@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kernels/ExactSine.h"
+
 // The sine oscillator's value, amplitude * sin(twoPi * phase) worked out in double and rounded to
 // float, for a group of phases at once (L::doubleWidth of them), written once for any lane type L.
 //
@@ -11,7 +13,7 @@
 // to the caller.
 //
 // Why the test suffices. Over every float phase in (0, 1) the sine below differs from glibc's sin by
-// less than 2^-51 of the value (tools/proofs/SineProof.cpp finds at most 2^-52 over all of them, for
+// less than 2^-51 of the value (tests/kernels/ExactSineEveryPhase.cpp finds at most 2^-52 over all of them, for
 // each of glibc's sin variants); each of the two products with the amplitude adds at most 2^-53 of
 // it. A result is kept only when the whole interval of +-2^-40 of |v| around the double v rounds to
 // one float, and rounding is monotonic, so the library's double, which lies inside that interval,
@@ -21,8 +23,7 @@
 // share their sign); a -0 goes to the caller anyway, as -0 + 0 gives +0, which differs in the bits.
 namespace SineLanes
 {
-    // The oscillator's constant: this literal, not the exact 2 pi.
-    constexpr double twoPi = 6.28318530718;
+    using ExactSine::twoPi;
 
     // Half of the interval, relative to |v|, that must round to a single float.
     constexpr double acceptance = 0x1p-40;

@@ -1,4 +1,4 @@
-#include "x11host/PluginWindowHost.h"
+#include "real-window/PluginWindowHost.h"
 
 #include "pluginterfaces/base/funknownimpl.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"

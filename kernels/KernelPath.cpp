@@ -1,4 +1,4 @@
-#include "effects/KernelPath.h"
+#include "kernels/KernelPath.h"
 
 bool isAvailable (KernelPath path) noexcept
 {

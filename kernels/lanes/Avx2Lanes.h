@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kernels/lanes/FloatGroupTests.h"
+
 #include <immintrin.h>
 
 #include <cstdint>
@@ -10,7 +12,7 @@
 // Include this only inside the region of Avx2Kernels.cpp that is compiled for AVX2 (and only
 // there): these functions, and the kernels instantiated with them, use instructions that the rest of
 // the program must not meet on a processor without them.
-struct Avx2Lanes
+struct Avx2Lanes : FloatGroupTests<0xf>
 {
     using Floats = __m256;
     using Ints = __m256i;
@@ -66,20 +68,4 @@ struct Avx2Lanes
     static void storeGroup (float* target, FloatGroup values) noexcept { _mm_storeu_ps (target, values); }
     static Doubles widen (FloatGroup values) noexcept { return _mm256_cvtps_pd (values); }
     static FloatGroup narrow (Doubles values) noexcept { return _mm256_cvtpd_ps (values); }
-
-    // Bits compared as integers, as in Sse2Lanes.
-    static unsigned lanesDiffering (FloatGroup a, FloatGroup b) noexcept
-    {
-        const auto same = _mm_cmpeq_epi32 (_mm_castps_si128 (a), _mm_castps_si128 (b));
-        return ~unsigned (_mm_movemask_ps (_mm_castsi128_ps (same))) & groupLanes;
-    }
-
-    static unsigned lanesNotBetween (FloatGroup values, float low, float high) noexcept
-    {
-        const auto inside = _mm_and_ps (_mm_cmplt_ps (_mm_set1_ps (low), values), _mm_cmplt_ps (values, _mm_set1_ps (high)));
-        return ~unsigned (_mm_movemask_ps (inside)) & groupLanes;
-    }
-
-private:
-    static constexpr unsigned groupLanes = 0xf;
 };

@@ -1,9 +1,9 @@
-#include "effects/lanes/LaneKernels.h"
+#include "kernels/lanes/LaneKernels.h"
 
 #if ZINTRA_X86_KERNELS
 
-#include "effects/lanes/LaneRuns.h"
-#include "effects/lanes/Sse2Lanes.h"
+#include "kernels/lanes/LaneRuns.h"
+#include "kernels/lanes/Sse2Lanes.h"
 
 void LaneKernels::tanhSse2 (const float* in, float* out, int count) noexcept
 {

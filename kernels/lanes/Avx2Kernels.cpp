@@ -1,11 +1,11 @@
-#include "effects/lanes/LaneKernels.h"
+#include "kernels/lanes/LaneKernels.h"
 
 #if ZINTRA_X86_KERNELS
 
 // Every header the region below reads is included here first, outside it: a library function first
 // defined inside the region would be compiled for AVX2 and could be the copy the linker keeps for
 // the whole program.
-#include "effects/FastSine.h"
+#include "kernels/ExactSine.h"
 
 #include <immintrin.h>
 
@@ -22,8 +22,8 @@
 #pragma GCC target("avx2")
 #endif
 
-#include "effects/lanes/Avx2Lanes.h"
-#include "effects/lanes/LaneRuns.h"
+#include "kernels/lanes/Avx2Lanes.h"
+#include "kernels/lanes/LaneRuns.h"
 
 void LaneKernels::tanhAvx2 (const float* in, float* out, int count) noexcept
 {

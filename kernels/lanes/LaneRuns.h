@@ -1,8 +1,8 @@
 #pragma once
 
-#include "effects/FastSine.h"
-#include "effects/lanes/SineLanes.h"
-#include "effects/lanes/TanhLanes.h"
+#include "kernels/ExactSine.h"
+#include "kernels/lanes/SineLanes.h"
+#include "kernels/lanes/TanhLanes.h"
 
 // The kernels over whole arrays, for one lane type: full vectors first, then the last few values
 // padded out to a full vector, so every value goes through the same lanes whatever the length.
@@ -33,7 +33,7 @@ namespace LaneRuns
         }
     }
 
-    // Returns how many values were taken from FastSine::exactValue.
+    // Returns how many values were taken from ExactSine::oscillatorValue.
     template <typename L>
     int sine (const float* phases, float amplitude, float* out, int count) noexcept
     {
@@ -60,7 +60,7 @@ namespace LaneRuns
             {
                 if ((rejected >> i) & 1u)
                 {
-                    groupValues[i] = FastSine::exactValue (groupPhases[i], amplitude);
+                    groupValues[i] = ExactSine::oscillatorValue (groupPhases[i], amplitude);
                     ++exactCount;
                 }
 

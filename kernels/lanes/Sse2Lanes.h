@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kernels/lanes/FloatGroupTests.h"
+
 #include <emmintrin.h>
 
 #include <cstdint>
@@ -7,7 +9,7 @@
 // The operations of ScalarLanes on SSE2 registers: four floats or 32-bit integers, two doubles.
 // SSE2 is part of every x86-64 processor, so this needs no run-time check. Masks are lanes of all
 // ones or all zeros; the sine kernel's float group is the low two floats of a register.
-struct Sse2Lanes
+struct Sse2Lanes : FloatGroupTests<0x3>
 {
     using Floats = __m128;
     using Ints = __m128i;
@@ -75,21 +77,4 @@ struct Sse2Lanes
 
     static Doubles widen (FloatGroup values) noexcept { return _mm_cvtps_pd (values); }
     static FloatGroup narrow (Doubles values) noexcept { return _mm_cvtpd_ps (values); }
-
-    // The bits are compared as integers: a float comparison would, with denormals-are-zero set,
-    // call two different denormals equal.
-    static unsigned lanesDiffering (FloatGroup a, FloatGroup b) noexcept
-    {
-        const auto same = _mm_cmpeq_epi32 (_mm_castps_si128 (a), _mm_castps_si128 (b));
-        return ~unsigned (_mm_movemask_ps (_mm_castsi128_ps (same))) & groupLanes;
-    }
-
-    static unsigned lanesNotBetween (FloatGroup values, float low, float high) noexcept
-    {
-        const auto inside = _mm_and_ps (_mm_cmplt_ps (_mm_set1_ps (low), values), _mm_cmplt_ps (values, _mm_set1_ps (high)));
-        return ~unsigned (_mm_movemask_ps (inside)) & groupLanes;
-    }
-
-private:
-    static constexpr unsigned groupLanes = 0x3;
 };

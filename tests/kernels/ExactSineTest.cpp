@@ -1,9 +1,9 @@
-// FastSine must give, bit for bit, the oscillator's expression amplitude * sin(6.28318530718 * phase)
-// in double rounded to float, on every path; tools/proofs/SineProof checks every phase in [0, 1) at
+// ExactSine must give, bit for bit, the oscillator's expression amplitude * sin(6.28318530718 * phase)
+// in double rounded to float, on every path; tests/kernels/ExactSineEveryPhase checks every phase in [0, 1) at
 // the chain's amplitude, these tests a spread of a few million phases and the edges, in and out of
 // range, at ordinary and extreme amplitudes.
 #include "support/FloatBits.h"
-#include "effects/FastSine.h"
+#include "kernels/ExactSine.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ namespace
 
             SCOPED_TRACE (testing::Message() << nameOf (path) << ", amplitude " << amplitude);
             std::vector<float> actual (phases.size());
-            exactCount += FastSine::runOn (path, phases.data(), amplitude, actual.data(), static_cast<int> (phases.size()));
+            exactCount += ExactSine::runOn (path, phases.data(), amplitude, actual.data(), static_cast<int> (phases.size()));
 
             std::size_t mismatches = 0;
             for (std::size_t i = 0; i < phases.size(); ++i)
@@ -91,14 +91,14 @@ namespace
 }
 
 // 1 is the amplitude of both oscillators in the chain; at 0.3 the product with it rounds.
-TEST (FastSine, EveryPathMatchesOverSampledPhases)
+TEST (ExactSine, EveryPathMatchesOverSampledPhases)
 {
     const auto phases = spreadPhases();
     for (const float amplitude : { 1.0f, 0.3f })
         expectEveryPathMatches (phases, amplitude);
 }
 
-TEST (FastSine, EveryPathMatchesAtEdgePhasesAndAmplitudes)
+TEST (ExactSine, EveryPathMatchesAtEdgePhasesAndAmplitudes)
 {
     const auto phases = edgePhases();
     const float denormal = 1.0e-40f;
@@ -108,7 +108,7 @@ TEST (FastSine, EveryPathMatchesAtEdgePhasesAndAmplitudes)
         expectEveryPathMatches (phases, amplitude);
 }
 
-TEST (FastSine, EveryPathMatchesWithDenormalsFlushed)
+TEST (ExactSine, EveryPathMatchesWithDenormalsFlushed)
 {
 #if ZINTRA_X86_KERNELS
     auto phases = spreadPhases();
@@ -124,7 +124,7 @@ TEST (FastSine, EveryPathMatchesWithDenormalsFlushed)
 }
 
 // What the fast sine cannot decide comes from std::sin, and the count says how many did.
-TEST (FastSine, PhasesOutOfRangeAndNonFiniteAmplitudesAllComeFromStdSin)
+TEST (ExactSine, PhasesOutOfRangeAndNonFiniteAmplitudesAllComeFromStdSin)
 {
     const std::vector<float> outside { -0.25f, 1.0f, 7.0f, infinity, std::numeric_limits<float>::quiet_NaN() };
     const std::vector<float> inside { 0.1f, 0.2f, 0.3f, 0.4f, 0.6f };
@@ -136,7 +136,7 @@ TEST (FastSine, PhasesOutOfRangeAndNonFiniteAmplitudesAllComeFromStdSin)
 }
 
 // Lengths that end inside a group exercise the padded last group; the run must stop at count.
-TEST (FastSine, RunsOfEveryLength)
+TEST (ExactSine, RunsOfEveryLength)
 {
     constexpr float sentinel = 12345.0f;
 
@@ -156,7 +156,7 @@ TEST (FastSine, RunsOfEveryLength)
         };
 
         std::vector<float> values (phases.size() + 1, sentinel);
-        FastSine::run (phases.data(), 0.7f, values.data(), count);
+        ExactSine::run (phases.data(), 0.7f, values.data(), count);
         check (values, "widest path");
 
         for (const auto path : allKernelPaths)
@@ -165,7 +165,7 @@ TEST (FastSine, RunsOfEveryLength)
                 continue;
 
             std::vector<float> pathValues (phases.size() + 1, sentinel);
-            FastSine::runOn (path, phases.data(), 0.7f, pathValues.data(), count);
+            ExactSine::runOn (path, phases.data(), 0.7f, pathValues.data(), count);
             check (pathValues, nameOf (path));
         }
     }

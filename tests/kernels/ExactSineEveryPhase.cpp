@@ -1,4 +1,4 @@
-// Checks FastSine against the oscillator's own expression, amplitude * sin(6.28318530718 * phase) in
+// Checks ExactSine against the oscillator's own expression, amplitude * sin(6.28318530718 * phase) in
 // double with std::sin, rounded to float, for every float phase in [0, 1) (and -0), on every kernel
 // path this processor offers, comparing all bits. It does so at the amplitude both oscillators of
 // the signal chain use (1: the saturation LFO and the tremolos) and at 0.3, where the product with
@@ -7,26 +7,24 @@
 //
 // It also measures, over all those phases, how far the kernel's double sine lies from std::sin
 // relative to the value, and checks it against the bound the rounding test relies on (see
-// effects/lanes/SineLanes.h).
+// kernels/lanes/SineLanes.h).
 //
 // Prints what it checked, the mismatches, how many values each path took from std::sin and the time
 // taken; exits with 1 on any mismatch or if the bound does not hold.
+#include "kernels/ExactSine.h"
+#include "kernels/lanes/ScalarLanes.h"
+#include "kernels/lanes/SineLanes.h"
 #include "support/FloatBits.h"
-#include "effects/FastSine.h"
-#include "effects/lanes/ScalarLanes.h"
-#include "effects/lanes/SineLanes.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <vector>
-
-#if ZINTRA_X86_KERNELS
-#include <xmmintrin.h>
-#endif
 
 using testing_support::bitsOf;
 using testing_support::floatFrom;
@@ -39,7 +37,7 @@ namespace
     struct Mode
     {
         const char* name;
-        unsigned csrBits; // MXCSR bits set on top of the defaults
+        bool denormalsFlushed;
     };
 
     struct Outcome
@@ -48,20 +46,23 @@ namespace
         double largestError = 0.0;
     };
 
-    // Every float in [0, 1) in bit order, then -0.
-    constexpr std::uint32_t phaseCount = 0x3f800000u + 1;
+    // Every float in [0, 1) in bit order, then -0; with a stride above 1, every stride-th of them
+    // (a quick run of the same check), then -0.
+    std::uint32_t stride = 1;
+    std::uint32_t phaseCount = 0x3f800000u + 1;
 
     float phaseNumber (std::uint32_t index)
     {
-        return index < 0x3f800000u ? floatFrom (index) : -0.0f;
+        return index + 1 < phaseCount ? floatFrom (index * stride) : -0.0f;
     }
 
     // measureSine: also compare the kernel's double sine with std::sin (the same at every amplitude).
     Outcome checkEveryPhase (const Mode& mode, float amplitude, bool measureSine)
     {
 #if ZINTRA_X86_KERNELS
-        const unsigned savedCsr = _mm_getcsr();
-        _mm_setcsr (savedCsr | mode.csrBits);
+        std::optional<testing_support::DenormalsFlushed> flushed;
+        if (mode.denormalsFlushed)
+            flushed.emplace();
 #endif
         constexpr std::uint32_t blockSize = 1u << 16;
         std::vector<float> phases (blockSize), expected (blockSize), actual (blockSize);
@@ -77,13 +78,13 @@ namespace
             for (std::uint32_t i = 0; i < length; ++i)
             {
                 phases[i] = phaseNumber (base + i);
-                expected[i] = FastSine::exactValue (phases[i], amplitude);
+                expected[i] = ExactSine::oscillatorValue (phases[i], amplitude);
 
                 if (! measureSine)
                     continue;
 
                 // The kernel's own sine beside the library's, for the phases the kernel decides.
-                const double x = SineLanes::twoPi * static_cast<double> (phases[i]);
+                const double x = ExactSine::twoPi * static_cast<double> (phases[i]);
                 const double librarySine = std::sin (x);
                 if (phases[i] > 0.0f && librarySine != 0.0)
                 {
@@ -98,7 +99,7 @@ namespace
                     continue;
 
                 const auto index = static_cast<int> (path);
-                exactCounts[index] += static_cast<std::uint64_t> (FastSine::runOn (path, phases.data(), amplitude, actual.data(), static_cast<int> (length)));
+                exactCounts[index] += static_cast<std::uint64_t> (ExactSine::runOn (path, phases.data(), amplitude, actual.data(), static_cast<int> (length)));
 
                 for (std::uint32_t i = 0; i < length; ++i)
                     if (bitsOf (actual[i]) != bitsOf (expected[i]) && mismatches[index]++ < 10)
@@ -108,9 +109,6 @@ namespace
         }
 
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-#if ZINTRA_X86_KERNELS
-        _mm_setcsr (savedCsr);
-#endif
 
         Outcome outcome;
         outcome.largestError = largestError;
@@ -134,13 +132,22 @@ namespace
     }
 }
 
-int main()
+// Usage: zintra_exact_sine_every_phase [stride], stride 1 (every phase) when not given.
+int main (int argc, char** argv)
 {
-    std::printf ("FastSine against amplitude * sin(6.28318530718 * phase), every phase in [0, 1), every path\n");
+    stride = argc > 1 ? static_cast<std::uint32_t> (std::strtoul (argv[1], nullptr, 10)) : 1u;
+    if (stride == 0)
+    {
+        std::fprintf (stderr, "usage: %s [stride >= 1]\n", argv[0]);
+        return 2;
+    }
+    phaseCount = (0x3f800000u + stride - 1) / stride + 1;
 
-    std::vector<Mode> modes { { "default floating-point settings", 0u } };
+    std::printf ("ExactSine against amplitude * sin(6.28318530718 * phase), every phase in [0, 1), every path\n");
+
+    std::vector<Mode> modes { { "default floating-point settings", false } };
 #if ZINTRA_X86_KERNELS
-    modes.push_back ({ "flush-to-zero and denormals-are-zero", testing_support::flushDenormalsBits });
+    modes.push_back ({ "flush-to-zero and denormals-are-zero", true });
 #endif
 
     std::uint64_t mismatches = 0;

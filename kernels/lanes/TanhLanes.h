@@ -7,7 +7,7 @@
 // tanhf is the classic single-precision one: tanh from expm1f of 2|x|, both in float, with cases
 // chosen from the bits of the argument. Each float operation below is one of glibc's, on the same
 // operands in the same order, so every case rounds as it does there; the exhaustive check in
-// tools/proofs/TanhProof.cpp compares all 2^32 inputs.
+// tests/kernels/ExactTanhEveryInput.cpp compares all 2^32 inputs.
 //
 // There are no branches: every lane works out every case and keeps the one its bits choose, so the
 // same code serves one float at a time (ScalarLanes) and vectors of them (Sse2Lanes, Avx2Lanes).

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "effects/KernelPath.h"
+#include "kernels/KernelPath.h"
 
 // tanh over arrays of floats, without a library call per value: for every float, NaNs included, the
 // result has exactly the bits of std::tanh (float) with glibc 2.36 on x86-64, the system the plug-in
 // is built and checked on (its tanhf is the classic one built on expm1f; see lanes/TanhLanes.h).
-// tools/proofs/TanhProof.cpp checks every one of the 2^32 inputs on every path.
+// tests/kernels/ExactTanhEveryInput.cpp checks every one of the 2^32 inputs on every path.
 //
 // Uses no allocation, lock or system call, so it may run on the audio thread.
-namespace FastTanh
+namespace ExactTanh
 {
     // out[n] = std::tanh (in[n]) for n = 0 .. count - 1, on the widest path the processor offers.
     // in and out may be the same array, but must not otherwise overlap.

@@ -1,6 +1,6 @@
 #pragma once
 
-// The ways the array kernels (FastTanh, FastSine) can run: one value at a time in plain C++, or
+// The ways the exact kernels (ExactTanh, ExactSine) can run: one value at a time in plain C++, or
 // several at once with the x86-64 vector instructions. Every path gives the same bits for every
 // input; they differ only in speed.
 
@@ -26,3 +26,29 @@ bool isAvailable (KernelPath path) noexcept;
 KernelPath widestAvailablePath() noexcept;
 
 const char* nameOf (KernelPath path) noexcept;
+
+// One kernel per path, and the choice among them: a path the processor lacks runs as the scalar one.
+template <typename Kernel>
+struct KernelsByPath
+{
+    Kernel scalar;
+    Kernel sse2;
+    Kernel avx2;
+
+    Kernel on (KernelPath path) const noexcept
+    {
+        if (! isAvailable (path))
+            return scalar;
+
+        switch (path)
+        {
+            case KernelPath::sse2: return sse2;
+            case KernelPath::avx2: return avx2;
+            case KernelPath::scalar: break;
+        }
+        return scalar;
+    }
+
+    // The one the kernels take when no path is named.
+    Kernel widest() const noexcept { return on (widestAvailablePath()); }
+};

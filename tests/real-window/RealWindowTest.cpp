@@ -1,4 +1,4 @@
-#include "x11host/PluginWindowHost.h"
+#include "real-window/PluginWindowHost.h"
 
 #include <gtest/gtest.h>
 

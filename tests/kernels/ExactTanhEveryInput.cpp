@@ -1,24 +1,22 @@
-// Checks FastTanh against std::tanh (float) for every one of the 2^32 float bit patterns, on every
+// Checks ExactTanh against std::tanh (float) for every one of the 2^32 float bit patterns, on every
 // kernel path this processor offers, comparing all bits of the results (NaNs included). On x86-64
 // the whole check runs twice: with the default floating-point settings, and with flush-to-zero and
 // denormals-are-zero set, as the plug-in's processBlock sets them.
 //
 // Prints what it checked, the mismatches (the first few of them in full) and the time taken; exits
 // with 1 if any result differs.
+#include "kernels/ExactTanh.h"
 #include "support/FloatBits.h"
-#include "effects/FastTanh.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <vector>
-
-#if ZINTRA_X86_KERNELS
-#include <xmmintrin.h>
-#endif
 
 using testing_support::bitsOf;
 using testing_support::floatFrom;
@@ -28,26 +26,30 @@ namespace
     struct Mode
     {
         const char* name;
-        unsigned csrBits; // MXCSR bits set on top of the defaults
+        bool denormalsFlushed;
     };
 
-    // Returns the number of mismatches over all paths.
-    std::uint64_t checkEveryInput (const Mode& mode)
+    // Returns the number of mismatches over all paths. A stride above 1 checks only every
+    // stride-th bit pattern: a quick run of the same check.
+    std::uint64_t checkEveryInput (const Mode& mode, std::uint32_t stride)
     {
 #if ZINTRA_X86_KERNELS
-        const unsigned savedCsr = _mm_getcsr();
-        _mm_setcsr (savedCsr | mode.csrBits);
+        std::optional<testing_support::DenormalsFlushed> flushed;
+        if (mode.denormalsFlushed)
+            flushed.emplace();
 #endif
+        const std::uint64_t inputCount = ((1ull << 32) + stride - 1) / stride;
         constexpr std::uint32_t blockSize = 1u << 16;
         std::vector<float> in (blockSize), expected (blockSize), actual (blockSize);
         std::uint64_t mismatches[std::size (allKernelPaths)] {};
         const auto start = std::chrono::steady_clock::now();
 
-        for (std::uint64_t base = 0; base < (1ull << 32); base += blockSize)
+        for (std::uint64_t base = 0; base < inputCount; base += blockSize)
         {
-            for (std::uint32_t i = 0; i < blockSize; ++i)
+            const auto length = static_cast<std::uint32_t> (inputCount - base < blockSize ? inputCount - base : blockSize);
+            for (std::uint32_t i = 0; i < length; ++i)
             {
-                in[i] = floatFrom (static_cast<std::uint32_t> (base + i));
+                in[i] = floatFrom (static_cast<std::uint32_t> ((base + i) * stride));
                 expected[i] = std::tanh (in[i]);
             }
 
@@ -56,10 +58,10 @@ namespace
                 if (! isAvailable (path))
                     continue;
 
-                FastTanh::runOn (path, in.data(), actual.data(), static_cast<int> (blockSize));
+                ExactTanh::runOn (path, in.data(), actual.data(), static_cast<int> (length));
 
                 auto& count = mismatches[static_cast<int> (path)];
-                for (std::uint32_t i = 0; i < blockSize; ++i)
+                for (std::uint32_t i = 0; i < length; ++i)
                     if (bitsOf (actual[i]) != bitsOf (expected[i]) && count++ < 10)
                         std::printf ("  MISMATCH %s: tanh(%a) [0x%08x] gave 0x%08x, tanhf gives 0x%08x\n", nameOf (path),
                                      static_cast<double> (in[i]), bitsOf (in[i]), bitsOf (actual[i]), bitsOf (expected[i]));
@@ -67,12 +69,10 @@ namespace
         }
 
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-#if ZINTRA_X86_KERNELS
-        _mm_setcsr (savedCsr);
-#endif
 
         std::uint64_t total = 0;
-        std::printf ("%s: all 4294967296 float bit patterns, %.1f s\n", mode.name, seconds.count());
+        std::printf ("%s: %llu of the 4294967296 float bit patterns, %.1f s\n", mode.name,
+                     static_cast<unsigned long long> (inputCount), seconds.count());
         for (const auto path : allKernelPaths)
         {
             if (! isAvailable (path))
@@ -88,13 +88,21 @@ namespace
     }
 }
 
-int main()
+// Usage: zintra_exact_tanh_every_input [stride], stride 1 (every input) when not given.
+int main (int argc, char** argv)
 {
-    std::printf ("FastTanh against std::tanh (float), every input, every path\n");
+    const auto stride = argc > 1 ? static_cast<std::uint32_t> (std::strtoul (argv[1], nullptr, 10)) : 1u;
+    if (stride == 0)
+    {
+        std::fprintf (stderr, "usage: %s [stride >= 1]\n", argv[0]);
+        return 2;
+    }
 
-    std::uint64_t mismatches = checkEveryInput ({ "default floating-point settings", 0u });
+    std::printf ("ExactTanh against std::tanh (float), every input, every path\n");
+
+    std::uint64_t mismatches = checkEveryInput ({ "default floating-point settings", false }, stride);
 #if ZINTRA_X86_KERNELS
-    mismatches += checkEveryInput ({ "flush-to-zero and denormals-are-zero", testing_support::flushDenormalsBits });
+    mismatches += checkEveryInput ({ "flush-to-zero and denormals-are-zero", true }, stride);
 #endif
 
     std::printf (mismatches == 0 ? "PASS\n" : "FAIL\n");

@@ -16,7 +16,7 @@ set -uo pipefail
 ACCEPTED_TEST="Scan Programs"
 ACCEPTED_ERROR="ERROR: Programlist 000->Program 000: has no name!!!"
 
-here=$(cd "$(dirname "$0")" && pwd)
+scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
 usage() { echo "usage: $0 BUNDLE.vst3 [-e]" >&2; exit 2; }
 
 bundle=""
@@ -36,7 +36,7 @@ fail() { say "FAIL: $*"; exit 1; }
 [ -d "$bundle" ] || fail "no bundle at $bundle"
 # The validator names the module after the path's last component, so "x/.." must become the bundle's own name.
 bundle=$(cd "$bundle" && pwd -P)
-validator=$("$here/fetch-vst3-validator.sh") || fail "could not build the validator"
+validator=$("$scripts/fetch-vst3-validator.sh") || fail "could not build the validator"
 
 report=$(mktemp)
 trap 'rm -f "$report"' EXIT

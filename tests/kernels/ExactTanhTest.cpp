@@ -1,7 +1,7 @@
-// FastTanh must give std::tanh (float)'s bits for every input on every path; tools/proofs/TanhProof
+// ExactTanh must give std::tanh (float)'s bits for every input on every path; tests/kernels/ExactTanhEveryInput
 // checks all 2^32 inputs, these tests a spread of a few million and the edges of tanhf's cases.
 #include "support/FloatBits.h"
-#include "effects/FastTanh.h"
+#include "kernels/ExactTanh.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ namespace
 
             SCOPED_TRACE (nameOf (path));
             std::vector<float> actual (inputs.size());
-            FastTanh::runOn (path, inputs.data(), actual.data(), static_cast<int> (inputs.size()));
+            ExactTanh::runOn (path, inputs.data(), actual.data(), static_cast<int> (inputs.size()));
 
             std::size_t mismatches = 0;
             for (std::size_t i = 0; i < inputs.size(); ++i)
@@ -79,12 +79,12 @@ namespace
 
 }
 
-TEST (FastTanh, EveryPathGivesTanhfsBitsOnSampledInputs)
+TEST (ExactTanh, EveryPathGivesTanhfsBitsOnSampledInputs)
 {
     expectEveryPathMatchesTanhf (sampledInputs());
 }
 
-TEST (FastTanh, EveryPathGivesTanhfsBitsWithDenormalsFlushed)
+TEST (ExactTanh, EveryPathGivesTanhfsBitsWithDenormalsFlushed)
 {
 #if ZINTRA_X86_KERNELS
     const auto inputs = sampledInputs();
@@ -97,7 +97,7 @@ TEST (FastTanh, EveryPathGivesTanhfsBitsWithDenormalsFlushed)
 
 // Lengths that end inside a vector exercise the padded last group; the run must stop at count and
 // may work in place.
-TEST (FastTanh, RunsOfEveryLengthInPlaceAndApart)
+TEST (ExactTanh, RunsOfEveryLengthInPlaceAndApart)
 {
     constexpr float sentinel = 12345.0f;
 
@@ -119,7 +119,7 @@ TEST (FastTanh, RunsOfEveryLengthInPlaceAndApart)
         };
 
         std::vector<float> apart (inputs.size() + 1, sentinel);
-        FastTanh::run (inputs.data(), apart.data(), count);
+        ExactTanh::run (inputs.data(), apart.data(), count);
         check (apart, "widest path, apart");
 
         for (const auto path : allKernelPaths)
@@ -129,7 +129,7 @@ TEST (FastTanh, RunsOfEveryLengthInPlaceAndApart)
 
             auto inPlace = inputs;
             inPlace.push_back (sentinel);
-            FastTanh::runOn (path, inPlace.data(), inPlace.data(), count);
+            ExactTanh::runOn (path, inPlace.data(), inPlace.data(), count);
             check (inPlace, nameOf (path));
         }
     }
