@@ -29,6 +29,9 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (AudioPluginAud
     xyPad.registerSlider (&saturationSlider, Axis::X3);
     xyPad.registerSlider (&dryWetSlider, Axis::Y3);
 
+    // For screen readers: the window, the pad as a group, and each axis under its parameter's name.
+    setTitle ("Zintra");
+    xyPad.setTitle ("XY pad");
     addAndMakeVisible (xyPad);
 
     // Last: the first layout places the thumbs from the values the attachments have just loaded.
@@ -64,6 +67,7 @@ void AudioPluginAudioProcessorEditor::setUpSlider (juce::Slider& slider, const c
 
     if (auto* parameter = valueTreeState.getParameter (parameterId))
     {
+        slider.setTitle (parameter->getName (64));
         slider.onDragStart = [parameter] { parameter->beginChangeGesture(); };
         slider.onDragEnd = [parameter] { parameter->endChangeGesture(); };
     }
