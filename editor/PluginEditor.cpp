@@ -84,3 +84,13 @@ void AudioPluginAudioProcessorEditor::resized()
 {
     xyPad.setBounds (25, 25, 350, 250);
 }
+
+// The plug-in wrapper's component brings its window to the front at every mouse press in it, and
+// takes the keyboard focus with it: after any drag of a thumb the host's keys would go to the
+// plug-in. Without that, a press takes the focus only where a component asks for it (the pad, away
+// from its thumbs).
+void AudioPluginAudioProcessorEditor::parentHierarchyChanged()
+{
+    for (auto* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        parent->setBroughtToFrontOnMouseClick (false);
+}
