@@ -285,6 +285,10 @@ TEST_F (PadAccess, TabGoesRoundTheSixAndShiftTabBack)
     focus (pad());
     press (key (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier));
     EXPECT_EQ (focusedTitle(), "dry/wet") << "Shift+Tab from the pad enters at the last";
+
+    controls().at (3)->grabFocus();
+    EXPECT_EQ (focusedTitle(), "mod-depth") << "a screen reader moves the keyboard focus with its own";
+    EXPECT_EQ (thumb (1).getFocusMark(), Mark::vertical);
 }
 
 // The space bar, letters and Ctrl, Cmd or Alt combinations go on to the host, whichever of the
