@@ -20,6 +20,9 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (AudioPluginAud
     for (const auto& setUp : sliderSetUps())
         xyPad.registerSlider (&(this->*setUp.slider), setUp.axis);
 
+    // For screen readers: the window, the pad as a group, and each axis under its parameter's name.
+    setTitle ("Zintra");
+    xyPad.setTitle ("XY pad");
     addAndMakeVisible (xyPad);
 
     // Last: the first layout places the thumbs from the values the attachments have just loaded.
@@ -67,6 +70,7 @@ void AudioPluginAudioProcessorEditor::setUpSlider (juce::Slider& slider, const c
 
     if (auto* parameter = valueTreeState.getParameter (parameterId))
     {
+        slider.setTitle (parameter->getName (64));
         slider.onDragStart = [parameter] { parameter->beginChangeGesture(); };
         slider.onDragEnd = [parameter] { parameter->endChangeGesture(); };
     }
@@ -82,4 +86,14 @@ void AudioPluginAudioProcessorEditor::paint (juce::Graphics& g)
 void AudioPluginAudioProcessorEditor::resized()
 {
     xyPad.setBounds (25, 25, 350, 250);
+}
+
+// The plug-in wrapper's component brings its window to the front at every mouse press in it, and
+// takes the keyboard focus with it: after any drag of a thumb the host's keys would go to the
+// plug-in. Without that, a press takes the focus only where a component asks for it (the pad, away
+// from its thumbs).
+void AudioPluginAudioProcessorEditor::parentHierarchyChanged()
+{
+    for (auto* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        parent->setBroughtToFrontOnMouseClick (false);
 }

@@ -1,5 +1,7 @@
 #include "editor/XYPad.h"
 
+#include "editor/AxisControl.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -33,6 +35,21 @@ namespace Gui
         {
             return std::find (list.begin(), list.end(), slider) != list.end();
         }
+
+        // The value a thumb edge gives a slider: the left edge for a horizontal axis, the top edge
+        // (counted down from the top) for a vertical one. The same arithmetic serves a drag and a
+        // keyboard step, so a step sets exactly what a drag to that place would.
+        double valueForEdge (const juce::Slider& slider, double edge, double travel, bool countFromBottom)
+        {
+            const auto lo = slider.getMinimum();
+            const auto hi = slider.getMaximum();
+            return lo + ((hi - lo) * (countFromBottom ? travel - edge : edge)) / travel;
+        }
+
+        bool isVertical (XYPad::Axis axis) { return static_cast<int> (axis) >= 3; }
+
+        constexpr XYPad::Axis axesInFocusOrder[] { XYPad::Axis::X1, XYPad::Axis::Y1, XYPad::Axis::X2,
+                                                   XYPad::Axis::Y2, XYPad::Axis::X3, XYPad::Axis::Y3 };
     }
 
     //==============================================================================
@@ -41,6 +58,11 @@ namespace Gui
     {
         // The whole thumb stays inside the pad.
         constrainer.setMinimumOnscreenAmounts (thumbSize, thumbSize, thumbSize, thumbSize);
+
+        // A press or drag leaves the keyboard focus where it was; the axis controls stand for the
+        // thumb in the accessibility tree.
+        setMouseClickGrabsKeyboardFocus (false);
+        setAccessible (false);
     }
 
     void XYPad::Thumb::mouseDown (const juce::MouseEvent& e)
@@ -63,6 +85,40 @@ namespace Gui
     {
         g.setColour (colour);
         g.fillEllipse (getLocalBounds().toFloat());
+
+        if (focusMark == FocusMark::none)
+            return;
+
+        // Black on the pale thumb, whatever lies behind it: a ring along the rim, and a double
+        // arrow that lies along the focused axis.
+        const auto bounds = getLocalBounds().toFloat();
+        g.setColour (juce::Colours::black);
+        g.drawEllipse (bounds.reduced (2.0f), 4.0f);
+
+        const auto centre = bounds.getCentre();
+        const auto half = bounds.getWidth() * 0.3f;
+        const auto arrow = focusMark == FocusMark::horizontal
+            ? juce::Line<float> (centre.x - half, centre.y, centre.x + half, centre.y)
+            : juce::Line<float> (centre.x, centre.y + half, centre.x, centre.y - half);
+        juce::Path path;
+        path.addArrow (arrow, 3.0f, 9.0f, 6.0f);
+        path.addArrow (arrow.reversed(), 3.0f, 9.0f, 6.0f);
+        g.fillPath (path);
+    }
+
+    void XYPad::Thumb::setFocusMark (FocusMark mark)
+    {
+        if (mark == focusMark)
+            return;
+
+        focusMark = mark;
+        repaint();
+    }
+
+    void XYPad::Thumb::moved()
+    {
+        if (movedCallback)
+            movedCallback();
     }
 
     void XYPad::Thumb::mouseUp (const juce::MouseEvent&)
@@ -94,6 +150,21 @@ namespace Gui
                 followSlidersUnlessFrozen();
             };
             t.exitCallback = [this] { followSlidersUnlessFrozen(); };
+            t.movedCallback = [this, thumbIndex] { fitAxisControlsTo (thumbIndex); };
+        }
+
+        // Tab and Shift+Tab go round the six controls; a click on the pad away from the thumbs
+        // focuses the pad itself, from where Tab enters them.
+        setWantsKeyboardFocus (true);
+        setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+
+        for (size_t i = 0; i < axisControls.size(); ++i)
+        {
+            auto control = std::make_unique<AxisControl> (*this, axesInFocusOrder[i]);
+            control->setExplicitFocusOrder ((int) i + 1);
+            addAndMakeVisible (*control);
+            axisControls[i] = std::move (control);
+            refreshAxisControl (axesInFocusOrder[i]);
         }
     }
 
@@ -132,8 +203,12 @@ namespace Gui
 
         slider->addListener (this);
 
-        const std::lock_guard<std::mutex> lock (slidersMutex);
-        slidersOn (axis).push_back (slider);
+        {
+            const std::lock_guard<std::mutex> lock (slidersMutex);
+            slidersOn (axis).push_back (slider);
+        }
+
+        refreshAxisControl (axis);
     }
 
     void XYPad::deregisterSlider (juce::Slider* slider)
@@ -144,13 +219,18 @@ namespace Gui
         slider->removeListener (this);
         closeGesturesOf (slider);
 
-        const std::lock_guard<std::mutex> lock (slidersMutex);
-
-        for (auto axis : { Axis::X1, Axis::X2, Axis::X3, Axis::Y1, Axis::Y2, Axis::Y3 })
         {
-            auto& list = slidersOn (axis);
-            list.erase (std::remove (list.begin(), list.end(), slider), list.end());
+            const std::lock_guard<std::mutex> lock (slidersMutex);
+
+            for (auto axis : { Axis::X1, Axis::X2, Axis::X3, Axis::Y1, Axis::Y2, Axis::Y3 })
+            {
+                auto& list = slidersOn (axis);
+                list.erase (std::remove (list.begin(), list.end(), slider), list.end());
+            }
         }
+
+        for (auto axis : axesInFocusOrder)
+            refreshAxisControl (axis);
     }
 
     //==============================================================================
@@ -169,22 +249,13 @@ namespace Gui
         if (horizontalTravel > 0.0)
         {
             for (auto* slider : slidersOn (static_cast<Axis> (thumbIndex)))
-            {
-                const auto lo = slider->getMinimum();
-                const auto hi = slider->getMaximum();
-                slider->setValue (lo + ((hi - lo) * topLeft.x) / horizontalTravel, juce::sendNotificationAsync);
-            }
+                slider->setValue (valueForEdge (*slider, topLeft.x, horizontalTravel, false), juce::sendNotificationAsync);
         }
 
         if (verticalTravel > 0.0)
         {
             for (auto* slider : slidersOn (static_cast<Axis> (thumbIndex + 3)))
-            {
-                const auto lo = slider->getMinimum();
-                const auto hi = slider->getMaximum();
-                slider->setValue (lo + ((hi - lo) * (verticalTravel - topLeft.y)) / verticalTravel,
-                                  juce::sendNotificationAsync);
-            }
+                slider->setValue (valueForEdge (*slider, topLeft.y, verticalTravel, true), juce::sendNotificationAsync);
         }
     }
 
@@ -192,9 +263,20 @@ namespace Gui
     // not jump away, and a dragged one follows only the mouse and not the echo of its own values.
     void XYPad::sliderValueChanged (juce::Slider* slider)
     {
+        // A screen reader hears of every change of a presented value, frozen thumbs or not.
+        for (auto axis : axesInFocusOrder)
+            if (presentedSlider (axis) == slider)
+                if (auto* handler = controlOf (axis).getAccessibilityHandler())
+                    postAccessibilityEvent (*handler, juce::AccessibilityEvent::valueChanged);
+
         if (isAnyThumbUnderPointer())
             return;
 
+        moveThumbsFor (slider);
+    }
+
+    void XYPad::moveThumbsFor (juce::Slider* slider)
+    {
         const auto bounds = getLocalBounds().toDouble();
         const auto horizontalTravel = bounds.getWidth() - thumbSize;
         const auto verticalTravel = bounds.getHeight() - thumbSize;
@@ -240,6 +322,7 @@ namespace Gui
         {
             thumb (thumbIndex).setBounds ((getWidth() - thumbSize) / 2, (getHeight() - thumbSize) / 2, thumbSize, thumbSize);
             followFirstSliders (thumbIndex);
+            fitAxisControlsTo (thumbIndex);
         }
     }
 
@@ -337,4 +420,141 @@ namespace Gui
     }
 
     void XYPad::paint (juce::Graphics&) {}
+
+    //==============================================================================
+    XYPad::AxisControl& XYPad::controlOf (Axis axis)
+    {
+        const auto found = std::find (std::begin (axesInFocusOrder), std::end (axesInFocusOrder), axis);
+        return *axisControls[(size_t) (found - std::begin (axesInFocusOrder))];
+    }
+
+    juce::Slider* XYPad::presentedSlider (Axis axis)
+    {
+        const auto& sliders = slidersOn (axis);
+        return sliders.empty() ? nullptr : sliders.front();
+    }
+
+    double XYPad::travelAlong (Axis axis) const
+    {
+        return (double) ((isVertical (axis) ? getHeight() : getWidth()) - thumbSize);
+    }
+
+    // Each slider steps from where its own value puts the thumb, counted from the end of its
+    // minimum, and gets the value a drag to the new place gives it, snapped to the slider's range.
+    void XYPad::stepAxis (Axis axis, Step step)
+    {
+        const auto travel = travelAlong (axis);
+
+        if (! (travel > 0.0))
+            return;
+
+        const auto vertical = isVertical (axis);
+        const auto sliders = slidersOn (axis); // a copy: listeners run while it is walked
+
+        for (auto* slider : sliders)
+        {
+            const auto lo = slider->getMinimum();
+            const auto hi = slider->getMaximum();
+
+            if (! (hi > lo))
+                continue;
+
+            const auto current = slider->getValue();
+            const auto from = travel * (current - lo) / (hi - lo);
+            const auto to = step.kind == Step::Kind::toMinimum ? 0.0
+                : step.kind == Step::Kind::toMaximum           ? travel
+                                                               : juce::jlimit (0.0, travel, from + step.share * travel);
+
+            const auto& range = slider->getNormalisableRange();
+            auto value = range.snapToLegalValue (valueForEdge (*slider, vertical ? travel - to : to, travel, vertical));
+
+            // A step shorter than the slider's interval would snap back to where it started.
+            if (step.kind == Step::Kind::byShare && juce::exactlyEqual (value, current) && ! juce::exactlyEqual (to, from))
+                value = range.snapToLegalValue (current + (step.share > 0.0 ? range.interval : -range.interval));
+
+            setSliderAsOneGesture (*slider, value);
+        }
+
+        for (auto* slider : sliders)
+            moveThumbsFor (slider);
+    }
+
+    void XYPad::setAxisValue (Axis axis, double value)
+    {
+        const auto sliders = slidersOn (axis);
+
+        for (auto* slider : sliders)
+            setSliderAsOneGesture (*slider, slider->getNormalisableRange().snapToLegalValue (value));
+
+        for (auto* slider : sliders)
+            moveThumbsFor (slider);
+    }
+
+    // Begin, the value, end, all at once: the host sees one complete gesture. A gesture that a drag
+    // holds open stays open.
+    void XYPad::setSliderAsOneGesture (juce::Slider& slider, double value)
+    {
+        if (juce::exactlyEqual (slider.getValue(), value))
+            return;
+
+        holdGesture (&slider);
+        slider.setValue (value, juce::sendNotificationSync);
+        releaseGesture (&slider);
+    }
+
+    // A control without a slider has nothing to present: it takes no focus and is left out of the
+    // accessibility tree.
+    void XYPad::refreshAxisControl (Axis axis)
+    {
+        auto& control = controlOf (axis);
+        const auto hasSlider = presentedSlider (axis) != nullptr;
+        control.setWantsKeyboardFocus (hasSlider);
+        control.setAccessible (hasSlider);
+    }
+
+    void XYPad::showFocusMarks()
+    {
+        for (int thumbIndex = 0; thumbIndex < 3; ++thumbIndex)
+        {
+            const auto horizontal = controlOf (static_cast<Axis> (thumbIndex)).hasKeyboardFocus (false);
+            const auto vertical = controlOf (static_cast<Axis> (thumbIndex + 3)).hasKeyboardFocus (false);
+            thumb (thumbIndex).setFocusMark (horizontal ? Thumb::FocusMark::horizontal : vertical ? Thumb::FocusMark::vertical
+                                                                                                  : Thumb::FocusMark::none);
+        }
+    }
+
+    // A screen reader shows a control where its thumb is. Thumbs may move before the controls
+    // exist, while the pad is being built.
+    void XYPad::fitAxisControlsTo (int thumbIndex)
+    {
+        if (axisControls.back() == nullptr)
+            return;
+
+        controlOf (static_cast<Axis> (thumbIndex)).setBounds (thumb (thumbIndex).getBounds());
+        controlOf (static_cast<Axis> (thumbIndex + 3)).setBounds (thumb (thumbIndex).getBounds());
+    }
+
+    // The pad itself takes the focus from a click away from the thumbs, or when its window gets it;
+    // from there Tab enters the controls at the first and Shift+Tab at the last. Keys the controls
+    // leave pass through here too, and go on.
+    bool XYPad::keyPressed (const juce::KeyPress& key)
+    {
+        const auto modifiers = key.getModifiers();
+
+        if (! hasKeyboardFocus (false) || key.getKeyCode() != juce::KeyPress::tabKey || modifiers.isCommandDown() || modifiers.isCtrlDown() || modifiers.isAltDown())
+            return false;
+
+        const auto controls = createKeyboardFocusTraverser()->getAllComponents (this);
+
+        if (controls.empty())
+            return false;
+
+        (modifiers.isShiftDown() ? controls.back() : controls.front())->grabKeyboardFocus();
+        return true;
+    }
+
+    std::unique_ptr<juce::AccessibilityHandler> XYPad::createAccessibilityHandler()
+    {
+        return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -13,6 +14,10 @@ namespace Gui
     // position; sliders registered on an axis follow the thumb when it is dragged, and the thumb
     // follows the first slider of each of its axes when that slider's value changes.
     // The pad paints nothing itself: only the thumbs show, over whatever lies behind it.
+    //
+    // Each axis is also a control of its own for the keyboard and screen readers (AxisControl):
+    // an invisible slider that presents the first slider registered on the axis. The thumb of a
+    // focused control shows a ring, and a mouse click on a thumb leaves the keyboard focus alone.
     class XYPad : public juce::Component,
                   public juce::Slider::Listener
     {
@@ -28,9 +33,19 @@ namespace Gui
             Y3 = 5
         };
 
+        class AxisControl;
+
         class Thumb : public juce::Component
         {
         public:
+            // Which of the thumb's two axes has the keyboard focus, if either.
+            enum class FocusMark
+            {
+                none,
+                horizontal,
+                vertical
+            };
+
             explicit Thumb (juce::Colour colour);
 
             void mouseDown (const juce::MouseEvent& e) override;
@@ -38,6 +53,12 @@ namespace Gui
             void paint (juce::Graphics& g) override;
             void mouseUp (const juce::MouseEvent& e) override;
             void mouseExit (const juce::MouseEvent& e) override;
+            void moved() override;
+
+            // A ring round the thumb's edge and a double arrow across it, horizontal or vertical;
+            // nothing drawn without a mark.
+            void setFocusMark (FocusMark mark);
+            FocusMark getFocusMark() const { return focusMark; }
 
             // Called after every drag step with the thumb's top-left corner in the pad's coordinates.
             std::function<void (juce::Point<double>)> moveCallback;
@@ -48,8 +69,12 @@ namespace Gui
             std::function<void()> releaseCallback;
             std::function<void()> exitCallback;
 
+            // Called whenever the thumb's position changes, whatever moved it.
+            std::function<void()> movedCallback;
+
         private:
             juce::Colour colour;
+            FocusMark focusMark = FocusMark::none;
             juce::ComponentDragger dragger;
             juce::ComponentBoundsConstrainer constrainer;
 
@@ -65,9 +90,40 @@ namespace Gui
         void sliderValueChanged (juce::Slider* slider) override;
         void resized() override;
         void paint (juce::Graphics& g) override;
+        bool keyPressed (const juce::KeyPress& key) override;
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+        // A keyboard or screen-reader step along an axis, as a share of the thumb's travel (never
+        // less than one interval of the slider), or to either end of the range.
+        struct Step
+        {
+            enum class Kind
+            {
+                byShare,
+                toMinimum,
+                toMaximum
+            };
+
+            Kind kind;
+            double share = 0.0;
+        };
+
+        static constexpr double smallStep = 0.01, fineStep = 0.001, largeStep = 0.1;
 
     private:
         static constexpr int thumbSize = 40;
+
+        // Keyboard and screen-reader changes: every slider on the axis, one complete gesture each,
+        // and the thumb moves at once, even under a resting pointer.
+        void stepAxis (Axis axis, Step step);
+        void setAxisValue (Axis axis, double value);
+        void setSliderAsOneGesture (juce::Slider& slider, double value);
+        juce::Slider* presentedSlider (Axis axis);
+        double travelAlong (Axis axis) const;
+        void moveThumbsFor (juce::Slider* slider);
+        void refreshAxisControl (Axis axis);
+        void showFocusMarks();
+        void fitAxisControlsTo (int thumbIndex);
 
         std::vector<juce::Slider*>& slidersOn (Axis axis);
         Thumb& thumb (int thumbIndex);
@@ -110,6 +166,10 @@ namespace Gui
         std::vector<OpenGesture> openGestures;
         std::array<std::vector<juce::Slider*>, 3> slidersInDrag;
 
+        // In focus order: X1, Y1, X2, Y2, X3, Y3.
+        std::array<std::unique_ptr<AxisControl>, 6> axisControls;
+        AxisControl& controlOf (Axis axis);
+
     public:
         // Says whether the pointer hovers over a thumb or drags it; while it does, slider changes move
         // no thumb. Replaceable because a pad that is not on the screen (as in the tests) has no
@@ -117,6 +177,13 @@ namespace Gui
         std::function<bool (const juce::Component& thumb)> isPointerOnThumb = [] (const juce::Component& thumb) {
             return thumb.isMouseOverOrDragging (false);
         };
+
+        // Posts an accessibility event for a control. Replaceable because JUCE has no native
+        // accessibility on Linux, where the tests run, to receive it.
+        std::function<void (const juce::AccessibilityHandler&, juce::AccessibilityEvent)> postAccessibilityEvent =
+            [] (const juce::AccessibilityHandler& handler, juce::AccessibilityEvent event) {
+                handler.notifyAccessibilityEvent (event);
+            };
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XYPad)

@@ -8,6 +8,7 @@
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <poll.h>
 
@@ -359,6 +360,38 @@ namespace x11host
         pump (std::chrono::milliseconds (40));
     }
 
+    void PluginWindowHost::pressKey (unsigned long keysym, bool withShift)
+    {
+        const auto shift = XKeysymToKeycode (xDisplay, XK_Shift_L);
+        const auto code = XKeysymToKeycode (xDisplay, keysym);
+        if (code == 0 || shift == 0)
+            throw std::runtime_error ("the display's keyboard has no such key");
+
+        if (withShift)
+            XTestFakeKeyEvent (xDisplay, shift, True, CurrentTime);
+        XTestFakeKeyEvent (xDisplay, code, True, CurrentTime);
+        XTestFakeKeyEvent (xDisplay, code, False, CurrentTime);
+        if (withShift)
+            XTestFakeKeyEvent (xDisplay, shift, False, CurrentTime);
+        XFlush (xDisplay);
+        pump (std::chrono::milliseconds (60));
+    }
+
+    unsigned long PluginWindowHost::inputFocus() const
+    {
+        Window focus = 0;
+        int revertTo = 0;
+        XGetInputFocus (xDisplay, &focus, &revertTo);
+        return focus;
+    }
+
+    void PluginWindowHost::focusHostWindow()
+    {
+        XSetInputFocus (xDisplay, window, RevertToParent, CurrentTime);
+        XSync (xDisplay, False);
+        pump (std::chrono::milliseconds (60));
+    }
+
     void PluginWindowHost::pump (std::chrono::milliseconds duration)
     {
         const auto deadline = RunLoopAndFrame::Clock::now() + duration;
@@ -412,6 +445,18 @@ namespace x11host
             return std::nullopt;
 
         return Rect { left, top, right - left + 1, bottom - top + 1 };
+    }
+
+    std::uint32_t PluginWindowHost::pixelAt (int x, int y) const
+    {
+        const auto bounds = windowBounds();
+        auto* image = XGetImage (xDisplay, DefaultRootWindow (xDisplay), bounds.left + x, bounds.top + y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            throw std::runtime_error ("the screen could not be read");
+
+        const auto pixel = XGetPixel (image, 0, 0);
+        XDestroyImage (image);
+        return (std::uint32_t) (pixel & 0xffffff);
     }
 
     void PluginWindowHost::saveScreenshot (const std::string& path) const

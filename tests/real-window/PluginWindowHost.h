@@ -73,12 +73,25 @@ namespace x11host
         void pressButton();
         void releaseButton();
 
+        // A key pressed and released by XTest (an X keysym, such as XK_Tab), with Shift held
+        // around it when asked. It goes wherever the X input focus is.
+        void pressKey (unsigned long keysym, bool withShift = false);
+
+        // The X input focus: the window that holds it, and the host's own top-level window, which
+        // the host focuses as a click on its own part of the window would.
+        unsigned long inputFocus() const;
+        unsigned long hostWindow() const { return window; }
+        void focusHostWindow();
+
         // Runs the loop: the plug-in's file descriptors and timers, and the window's own events.
         void pump (std::chrono::milliseconds duration);
 
         // The smallest rectangle, in the window's coordinates, holding every pixel of exactly this
         // colour (0xRRGGBB) on the screen inside the window; nothing when there is none.
         std::optional<Rect> findColour (std::uint32_t rgb) const;
+
+        // The colour (0xRRGGBB) of one pixel on the screen, at a point in the window's coordinates.
+        std::uint32_t pixelAt (int x, int y) const;
 
         // What the screen shows inside the window, as a binary PPM file: for looking at a failure.
         void saveScreenshot (const std::string& path) const;

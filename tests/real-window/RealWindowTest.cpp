@@ -5,6 +5,7 @@
 // After GoogleTest, whose names Xlib's macros would clash with.
 #include <X11/Xlib.h>
 #include <X11/extensions/XRes.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cmath>
@@ -104,6 +105,24 @@ namespace
         return colormaps;
     }
 
+    // Whether an X window lies inside the host's window: the plug-in's own.
+    bool isInside (const PluginWindowHost& host, unsigned long window)
+    {
+        while (window != 0 && window != host.hostWindow())
+        {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree (host.display(), window, &root, &parent, &children, &count) == 0)
+                return false;
+            if (children != nullptr)
+                XFree (children);
+            if (parent == root)
+                return false;
+            window = parent;
+        }
+        return window != 0;
+    }
+
     struct PadPoint
     {
         int x, y;
@@ -143,6 +162,30 @@ namespace
         }
 
         void moveAwayFromTheThumbs() { host.movePointerTo (390, 290); }
+
+        // The focus ring: black on the thumb's rim, with a black double arrow across its middle.
+        static constexpr std::uint32_t ringColour = 0x000000;
+
+        // Whether a ring is drawn on this thumb, lying along the given axis.
+        ::testing::AssertionResult ringOn (const Thumb& t, bool horizontal)
+        {
+            const auto ring = host.findColour (ringColour);
+            if (! ring)
+                return ::testing::AssertionFailure() << "no ring at all";
+
+            const auto place = drawnThumb (t);
+            const auto left = padLeft + place.x, top = padTop + place.y;
+            if (std::abs (ring->left - left) > 2 || std::abs (ring->top - top) > 2 || std::abs (ring->width - thumbSize) > 3 || std::abs (ring->height - thumbSize) > 3)
+                return ::testing::AssertionFailure() << "a ring at " << ring->left << ", " << ring->top << " (" << ring->width << " x "
+                                                     << ring->height << "), not round the " << t.name << " thumb at " << left << ", " << top;
+
+            const auto alongX = host.pixelAt (left + 26, top + 20) == ringColour;
+            const auto alongY = host.pixelAt (left + 20, top + 26) == ringColour;
+            if (alongX != horizontal || alongY == horizontal)
+                return ::testing::AssertionFailure() << "the ring's arrow does not lie " << (horizontal ? "across" : "up and down");
+
+            return ::testing::AssertionSuccess();
+        }
 
         PluginWindowHost host { bundlePath() };
     };
@@ -251,6 +294,180 @@ TEST_F (RealWindow, HostChangeUnderARestingPointerShowsOnceThePointerLeaves)
     host.pump (100ms);
     EXPECT_NEAR (drawnThumb (red).x, 31, 1);
     EXPECT_TRUE (host.takeEdits().empty()) << "a host change is not echoed back as an edit";
+}
+
+// The host keeps its keys: a press and drag on a thumb leaves the X input focus where it was (in
+// the host's window), and leaves no focus ring behind.
+TEST_F (RealWindow, ADragLeavesTheXInputFocusWhereItWas)
+{
+    host.focusHostWindow();
+    ASSERT_EQ (host.inputFocus(), host.hostWindow());
+
+    const auto start = drawnThumb (thumbs[0]);
+    host.movePointerTo (padLeft + start.x + 20, padTop + start.y + 20);
+    host.pressButton();
+    host.movePointerTo (padLeft + start.x + 50, padTop + start.y + 40);
+    host.releaseButton();
+    host.pump (100ms);
+
+    const auto after = host.inputFocus();
+    std::cout << "X input focus after a thumb drag: "
+              << (after == host.hostWindow() ? "the host's window" : (isInside (host, after) ? "the plug-in's window" : "another window")) << "\n";
+    EXPECT_EQ (after, host.hostWindow());
+    EXPECT_FALSE (host.findColour (ringColour).has_value()) << "a drag leaves no focus ring";
+    EXPECT_FALSE (host.takeEdits().empty()) << "the drag moved the parameters";
+}
+
+// Keyboard alone, through X key events: a click on the window's background enters the pad, Tab
+// and Shift+Tab go round the six (the ring showing which), and each arrow is one gesture with the
+// value of the thumb's new place, where the thumb is then drawn. Focus back in the host's window,
+// the ring goes.
+TEST_F (RealWindow, FromTheKeyboardEachPressIsOneGestureAndTheThumbIsDrawnThere)
+{
+    host.focusHostWindow();
+    moveAwayFromTheThumbs();
+    host.pressButton();
+    host.releaseButton();
+    host.pump (100ms);
+    EXPECT_NE (host.inputFocus(), host.hostWindow()) << "a click on the background gives the plug-in the keys";
+    EXPECT_FALSE (host.findColour (ringColour).has_value()) << "no ring until a control has the focus";
+    host.takeEdits();
+
+    // From detune -0.8, bit-depth 16, frequency 15.5 and dry/wet 0.5.
+    struct Press
+    {
+        unsigned long keysym;
+        bool shift;
+        const Thumb& ringedThumb;
+        bool horizontal;
+        const Parameter* changed; // nothing for Tab
+        double plain;
+    };
+
+    const auto &red = thumbs[0], &green = thumbs[1], &blue = thumbs[2];
+    const Press presses[] {
+        { XK_Tab, false, red, true, nullptr, 0.0 },
+        { XK_Right, false, red, true, &detune, -0.78 },
+        { XK_Right, false, red, true, &detune, -0.76 },
+        { XK_Tab, false, red, false, nullptr, 0.0 },
+        { XK_Down, false, red, false, &bitDepth, 15.88 },
+        { XK_Tab, true, red, true, nullptr, 0.0 },
+        { XK_Left, false, red, true, &detune, -0.78 },
+        { XK_Tab, false, red, false, nullptr, 0.0 },
+        { XK_Tab, false, green, true, nullptr, 0.0 },
+        { XK_Right, true, green, true, &modFreq, 15.53 },
+        { XK_Tab, true, red, false, nullptr, 0.0 },
+        { XK_Tab, true, red, true, nullptr, 0.0 },
+        { XK_Tab, true, blue, false, nullptr, 0.0 },
+        { XK_Up, false, blue, false, &dryWet, 0.51 },
+    };
+
+    int index = 0;
+    for (const auto& p : presses)
+    {
+        SCOPED_TRACE ("press " + std::to_string (index++));
+        host.pressKey (p.keysym, p.shift);
+        const auto edits = host.takeEdits();
+        EXPECT_TRUE (ringOn (p.ringedThumb, p.horizontal));
+
+        if (p.changed == nullptr)
+        {
+            EXPECT_TRUE (edits.empty());
+            continue;
+        }
+
+        const auto id = host.parameterId (p.changed->title);
+        ASSERT_EQ (edits.size(), 3u);
+        EXPECT_EQ (edits[0].kind, Edit::Kind::begin);
+        EXPECT_EQ (edits[1].kind, Edit::Kind::perform);
+        EXPECT_EQ (edits[2].kind, Edit::Kind::end);
+        for (const auto& e : edits)
+            EXPECT_EQ (e.id, id);
+        EXPECT_NEAR (edits[1].value, p.changed->normalised (p.plain), 1e-6);
+
+        const auto fraction = (p.plain - p.changed->minimum) / (p.changed->maximum - p.changed->minimum);
+        const auto drawn = drawnThumb (p.ringedThumb);
+        if (p.horizontal)
+            EXPECT_NEAR (drawn.x, horizontalTravel * fraction, 1.0);
+        else
+            EXPECT_NEAR (drawn.y, verticalTravel - verticalTravel * fraction, 1.0);
+    }
+
+    host.focusHostWindow();
+    EXPECT_FALSE (host.findColour (ringColour).has_value()) << "the ring goes with the focus";
+}
+
+// What a host's generic editor offers instead of the pad: each parameter's text for a value and
+// value for a text, through the VST3 controller, agree both ways.
+TEST (HostView, EveryParametersTextsAndValuesRoundTrip)
+{
+    PluginWindowHost host { bundlePath() };
+    auto& controller = host.controller();
+
+    auto textFor = [&] (Steinberg::Vst::ParamID id, double normalised) {
+        Steinberg::Vst::String128 text {};
+        EXPECT_EQ (controller.getParamStringByValue (id, normalised, text), Steinberg::kResultTrue);
+        std::string ascii;
+        for (int i = 0; i < 128 && text[i] != 0; ++i)
+            ascii += (char) text[i];
+        return ascii;
+    };
+
+    auto valueFor = [&] (Steinberg::Vst::ParamID id, const std::string& ascii) {
+        Steinberg::Vst::String128 text {};
+        for (size_t i = 0; i < ascii.size() && i < 127; ++i)
+            text[i] = (Steinberg::Vst::TChar) ascii[i];
+        Steinberg::Vst::ParamValue normalised = -1.0;
+        EXPECT_EQ (controller.getParamValueByString (id, text, normalised), Steinberg::kResultTrue);
+        return normalised;
+    };
+
+    // Typed entries: what the host then shows, and the value in the parameter's units. Out of
+    // range is held at the end; text that is no number reads as 0, held in range (JUCE's reading).
+    struct Typed
+    {
+        const Parameter& parameter;
+        const char* typed;
+        const char* shown;
+        double plain;
+    };
+
+    const Typed entries[] {
+        { detune, "-0.5", "-0.50", -0.5 },
+        { detune, "0.333", "0.33", 0.33 },
+        { detune, "7", "1.00", 1.0 },
+        { detune, "abc", "0.00", 0.0 },
+        { bitDepth, "8", "8.000", 8.0 },
+        { bitDepth, "12.3456", "12.346", 12.346 },
+        { bitDepth, "1", "4.000", 4.0 },
+        { modFreq, "6", "6.00", 6.0 },
+        { modDepth, " 0.7 ", "0.70", 0.7 },
+        { saturation, "30", "30.00", 30.0 },
+        { dryWet, "0.8", "0.80", 0.8 },
+        { dryWet, "-2", "0.00", 0.0 },
+    };
+
+    for (const auto& e : entries)
+    {
+        SCOPED_TRACE (std::string (e.parameter.title) + " typed \"" + e.typed + "\"");
+        const auto id = host.parameterId (e.parameter.title);
+        const auto value = valueFor (id, e.typed);
+        EXPECT_NEAR (e.parameter.plainFromNormalised (value), e.plain, 1e-4);
+        EXPECT_EQ (textFor (id, value), e.shown);
+        EXPECT_EQ (textFor (id, valueFor (id, e.shown)), e.shown) << "the shown text reads back as itself";
+    }
+
+    // Every text the host shows, across each range, reads back to a value showing the same text.
+    for (const auto* p : { &detune, &bitDepth, &modFreq, &modDepth, &saturation, &dryWet })
+    {
+        SCOPED_TRACE (p->title);
+        const auto id = host.parameterId (p->title);
+        for (int step = 0; step <= 64; ++step)
+        {
+            const auto shown = textFor (id, step / 64.0);
+            EXPECT_EQ (textFor (id, valueFor (id, shown)), shown) << "at " << step << "/64";
+        }
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__)
