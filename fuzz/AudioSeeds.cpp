@@ -3,6 +3,7 @@
 // (beside found-*, the inputs the fuzzer found faults with); run it again when the reader changes.
 
 #include "toolkit/AudioFileCases.h"
+#include "SeedFiles.h"
 #include "tools/render/WavFileWriter.h"
 
 #include <FLAC/stream_encoder.h>
@@ -72,50 +73,29 @@ namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: zintra_audio_seeds DIRECTORY\n";
-        return 2;
-    }
-
     juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File directory (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    if (! directory.createDirectory())
-    {
-        std::cerr << "cannot create " << argv[1] << "\n";
-        return 1;
-    }
-
-    std::vector<std::pair<std::string, std::string>> seeds;
+    std::vector<std::pair<std::string, std::string>> files;
     for (const auto& bad : testing_support::badAudioFiles())
-        seeds.push_back ({ std::string ("bad-") + bad.name, bad.bytes });
+        files.push_back ({ std::string ("bad-") + bad.name, bad.bytes });
     for (const auto& good : testing_support::goodAudioFiles())
-        seeds.push_back ({ std::string ("rare-") + good.name, good.bytes });
+        files.push_back ({ std::string ("rare-") + good.name, good.bytes });
 
     juce::WavAudioFormat wav;
     juce::AiffAudioFormat aiff;
-    seeds.push_back ({ "good-16.wav", juceWritten (wav, 2, 16) });
-    seeds.push_back ({ "good-float.wav", juceWritten (wav, 1, 32) });
-    seeds.push_back ({ "good-24.aiff", juceWritten (aiff, 2, 24) });
-    seeds.push_back ({ "good-rf64.wav", rf64() });
+    files.push_back ({ "good-16.wav", juceWritten (wav, 2, 16) });
+    files.push_back ({ "good-float.wav", juceWritten (wav, 1, 32) });
+    files.push_back ({ "good-24.aiff", juceWritten (aiff, 2, 24) });
+    files.push_back ({ "good-rf64.wav", rf64() });
     const auto good = flac (2, 3000, false);
-    seeds.push_back ({ "good.flac", good });
-    seeds.push_back ({ "cut-short.flac", good.substr (0, good.size() / 2) });
+    files.push_back ({ "good.flac", good });
+    files.push_back ({ "cut-short.flac", good.substr (0, good.size() / 2) });
     auto promisesMore = good;
     promisesMore[21] = (char) (promisesMore[21] | 0x01);
-    seeds.push_back ({ "promises-more.flac", promisesMore });
-    seeds.push_back ({ "long-silence.flac", flac (1, 2000000, true) });
+    files.push_back ({ "promises-more.flac", promisesMore });
+    files.push_back ({ "long-silence.flac", flac (1, 2000000, true) });
 
-    for (const auto& [name, bytes] : seeds)
-    {
-        const auto file = directory.getChildFile (name);
-        juce::FileOutputStream out (file);
-        if (! out.openedOk() || ! out.setPosition (0) || ! out.truncate().wasOk() || ! out.write (bytes.data(), bytes.size()))
-        {
-            std::cerr << "cannot write " << name << "\n";
-            return 1;
-        }
-    }
-    std::cout << seeds.size() << " seeds in " << directory.getFullPathName() << "\n";
-    return 0;
+    Seeds seeds;
+    for (const auto& [name, bytes] : files)
+        seeds.push_back ({ name, juce::MemoryBlock (bytes.data(), bytes.size()) });
+    return writeSeedFiles (argc, argv, seeds);
 }

@@ -4,6 +4,7 @@
 // when the state's format changes.
 
 #include "processor/PluginProcessor.h"
+#include "SeedFiles.h"
 #include "toolkit/StateFrame.h"
 
 #include <juce_events/juce_events.h>
@@ -35,21 +36,8 @@ namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: zintra_state_seeds DIRECTORY\n";
-        return 2;
-    }
-
     juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File directory (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    if (! directory.createDirectory())
-    {
-        std::cerr << "cannot create " << argv[1] << "\n";
-        return 1;
-    }
-
-    std::vector<std::pair<const char*, juce::MemoryBlock>> seeds;
+    Seeds seeds;
 
     {
         AudioPluginAudioProcessor processor;
@@ -95,13 +83,5 @@ int main (int argc, char** argv)
     seeds.push_back ({ "nesting-at-limit", stateFrame (nested (16)) });
     seeds.push_back ({ "nesting-past-limit", stateFrame (nested (17)) });
 
-    for (const auto& [name, blob] : seeds)
-        if (! directory.getChildFile (name).replaceWithData (blob.getData(), blob.getSize()))
-        {
-            std::cerr << "cannot write " << name << "\n";
-            return 1;
-        }
-
-    std::cout << seeds.size() << " seeds in " << directory.getFullPathName() << "\n";
-    return 0;
+    return writeSeedFiles (argc, argv, seeds);
 }
