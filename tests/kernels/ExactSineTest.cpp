@@ -13,13 +13,9 @@
 #include <limits>
 #include <vector>
 
-#if ZINTRA_X86_KERNELS
-#include <xmmintrin.h>
-#endif
-
 using testing_support::bitsOf;
 using testing_support::floatFrom;
-#if ZINTRA_X86_KERNELS
+#if ZINTRA_CAN_FLUSH_DENORMALS
 using testing_support::DenormalsFlushed;
 #endif
 
@@ -110,7 +106,7 @@ TEST (ExactSine, EveryPathMatchesAtEdgePhasesAndAmplitudes)
 
 TEST (ExactSine, EveryPathMatchesWithDenormalsFlushed)
 {
-#if ZINTRA_X86_KERNELS
+#if ZINTRA_CAN_FLUSH_DENORMALS
     auto phases = spreadPhases();
     const auto edges = edgePhases();
     phases.insert (phases.end(), edges.begin(), edges.end());
@@ -119,7 +115,7 @@ TEST (ExactSine, EveryPathMatchesWithDenormalsFlushed)
     for (const float amplitude : { 1.0f, 0.3f, 1.0e-40f })
         expectEveryPathMatches (phases, amplitude);
 #else
-    GTEST_SKIP() << "the flush modes are set through the x86 MXCSR register";
+    GTEST_SKIP() << "no flush mode is known for this processor";
 #endif
 }
 
