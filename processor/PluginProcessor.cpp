@@ -4,6 +4,7 @@
 
 #include "editor/PluginEditor.h"
 #include "kernels/ExactTanh.h"
+#include "kernels/Saturation.h"
 
 #include <cmath>
 #include <iostream>
@@ -120,13 +121,6 @@ void AudioPluginAudioProcessor::applyBlockSettings (int channel) noexcept
     tremolos[c].setModDepth (load (modDepthValue));
 }
 
-float AudioPluginAudioProcessor::saturated (float y, float drive, float normalisedTanh) noexcept
-{
-    // tanh(d·y) / tanh(d) tends to y as the drive d tends to 0; at exactly 0 (only while the LFO
-    // sits at zero) that limit is the answer rather than 0 / 0.
-    return drive == 0.0f ? y : normalisedTanh;
-}
-
 void AudioPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -214,24 +208,10 @@ void AudioPluginAudioProcessor::processChannels (int firstChannel, int channels,
         compressors[c].process (wet[0], wet[0], count);
     }
 
-    // The tanh of every channel's run at once (the vector kernel, the same bits as the classic
-    // tanhf), then the quotients, then the choice and the mix.
-    float shaped[maxChannels * FrameSettings::capacity];
+    // The saturation stage and the mix, one vector pass per channel (the same bits as the plain
+    // expression with the classic tanhf).
     for (int k = 0; k < channels; ++k)
-        for (int n = 0; n < count; ++n)
-            shaped[k * count + n] = frames.drive[n] * wet[k][n];
-    ExactTanh::run (shaped, shaped, channels * count);
-
-    for (int k = 0; k < channels; ++k)
-    {
-        float* quotient = shaped + k * count;
-        for (int n = 0; n < count; ++n)
-            quotient[n] = quotient[n] / frames.normaliser[n];
-
-        float* out = samples[k];
-        for (int n = 0; n < count; ++n)
-            out[n] = setDryWet (saturated (wet[k][n], frames.drive[n], quotient[n]), out[n], frames.mix[n]);
-    }
+        Saturation::run (wet[k], frames.drive, frames.normaliser, frames.mix, samples[k], count);
 }
 
 //==================================================================================================

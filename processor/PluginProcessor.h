@@ -88,8 +88,6 @@ private:
     // samples[k] being channel firstChannel + k's.
     static constexpr int maxChannels = 2;
     void processChannels (int firstChannel, int channels, float* const* samples, int count, const FrameSettings&) noexcept;
-    // The saturation stage's value for y, given tanh(drive · y) / tanh(drive).
-    static float saturated (float y, float drive, float normalisedTanh) noexcept;
 
     ValueHandle detuneValue { nullptr };
     ValueHandle bitDepthValue { nullptr };

@@ -14,10 +14,14 @@ namespace LaneKernels
     // Return how many values were taken from ExactSine::oscillatorValue.
     int sineSse2 (const float* phases, float amplitude, float* out, int count) noexcept;
     int sineAvx2 (const float* phases, float amplitude, float* out, int count) noexcept;
+
+    void saturateSse2 (const float* wet, const float* drive, const float* normaliser, const float* mix, float* samples, int count) noexcept;
+    void saturateAvx2 (const float* wet, const float* drive, const float* normaliser, const float* mix, float* samples, int count) noexcept;
 #endif
 
 #if ZINTRA_NEON_KERNELS
     void tanhNeon (const float* in, float* out, int count) noexcept;
     int sineNeon (const float* phases, float amplitude, float* out, int count) noexcept;
+    void saturateNeon (const float* wet, const float* drive, const float* normaliser, const float* mix, float* samples, int count) noexcept;
 #endif
 }

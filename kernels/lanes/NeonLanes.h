@@ -27,6 +27,7 @@ struct NeonLanes
     static Floats sub (Floats a, Floats b) noexcept { return vsubq_f32 (a, b); }
     static Floats mul (Floats a, Floats b) noexcept { return vmulq_f32 (a, b); }
     static Floats div (Floats a, Floats b) noexcept { return vdivq_f32 (a, b); }
+    static Mask equalFloats (Floats a, Floats b) noexcept { return vceqq_f32 (a, b); }
     static Floats select (Mask m, Floats a, Floats b) noexcept { return vbslq_f32 (m, a, b); }
 
     // Ints

@@ -57,6 +57,13 @@ namespace
         return phases;
     }
 
+    // A NaN phase with a NaN amplitude multiplies two NaNs, and which of them comes out is the
+    // compiler's choice of operand order (arm64 keeps the first operand's): any NaN is right there.
+    bool eitherNaNWillDo (float phase, float amplitude, float actual, float expected)
+    {
+        return std::isnan (phase) && std::isnan (amplitude) && std::isnan (actual) && std::isnan (expected);
+    }
+
     // Returns how many values, summed over the paths, came from std::sin.
     int expectEveryPathMatches (const std::vector<float>& phases, float amplitude)
     {
@@ -76,7 +83,7 @@ namespace
 
             std::size_t mismatches = 0;
             for (std::size_t i = 0; i < phases.size(); ++i)
-                if (bitsOf (actual[i]) != bitsOf (expected[i]) && mismatches++ == 0)
+                if (bitsOf (actual[i]) != bitsOf (expected[i]) && ! eitherNaNWillDo (phases[i], amplitude, actual[i], expected[i]) && mismatches++ == 0)
                     ADD_FAILURE() << std::hexfloat << "first mismatch: phase " << phases[i] << " gave " << actual[i]
                                   << ", expected " << expected[i];
             EXPECT_EQ (mismatches, 0u);
