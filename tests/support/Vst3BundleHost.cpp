@@ -33,7 +33,7 @@ namespace
 
     // One point at the start of the block for each parameter: what a host sends when it sets values
     // between blocks. Lives on the host's side, so reference counting is not needed.
-    class PointQueue : public IParamValueQueue
+    class PointQueue final : public IParamValueQueue
     {
     public:
         PointQueue (ParamID parameter, ParamValue normalised) : id (parameter), value (normalised) {}
@@ -65,7 +65,7 @@ namespace
         ParamValue value;
     };
 
-    class ParameterChanges : public IParameterChanges
+    class ParameterChanges final : public IParameterChanges
     {
     public:
         std::vector<PointQueue> queues;
