@@ -52,6 +52,9 @@ TEST (BundleRealtimeSafety, ProcessNeitherAllocatesNorLocksNorCallsTheSystem)
         EXPECT_EQ (total.allocations, 0);
         EXPECT_EQ (total.locks, 64) << "one per block: the wrapper's callback lock";
         EXPECT_EQ (total.writes, 0);
-        EXPECT_EQ (systemCalls, 0);
+        if (systemCallsCanBeCounted())
+        {
+            EXPECT_EQ (systemCalls, 0);
+        }
     }
 }

@@ -51,6 +51,9 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksNorWrites)
 // turns by spinning on an atomic, which is no system call either.
 TEST (RealtimeSafety, ProcessBlockMakesNoSystemCall)
 {
+    if (! systemCallsCanBeCounted())
+        GTEST_SKIP() << "system calls are counted on Linux x86-64 without a sanitizer";
+
     for (const int channels : { 1, 2 })
         for (const int blockSize : { 1, 32, 512, 4096 })
         {
@@ -96,6 +99,9 @@ TEST (RealtimeSafety, ProcessBlockMakesNoSystemCall)
 
 TEST (RealtimeSafety, TheSystemCallCounterSeesWhatItIsMeantToSee)
 {
+    if (! systemCallsCanBeCounted())
+        GTEST_SKIP() << "system calls are counted on Linux x86-64 without a sanitizer";
+
     EXPECT_EQ (systemCallsMadeBy ([] { (void) getppid(); }), 1);
     EXPECT_EQ (systemCallsMadeBy ([] {}), 0);
 }

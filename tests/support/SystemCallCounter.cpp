@@ -1,6 +1,25 @@
 #include "support/SystemCallCounter.h"
 
-#if defined(__linux__) && defined(__x86_64__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZINTRA_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZINTRA_UNDER_SANITIZER 1
+#endif
+#endif
+
+#if defined(__linux__) && defined(__x86_64__) && ! ZINTRA_UNDER_SANITIZER
+#define ZINTRA_COUNTS_SYSTEM_CALLS 1
+#else
+#define ZINTRA_COUNTS_SYSTEM_CALLS 0
+#endif
+
+bool testing_support::systemCallsCanBeCounted() noexcept
+{
+    return ZINTRA_COUNTS_SYSTEM_CALLS != 0;
+}
+
+#if ZINTRA_COUNTS_SYSTEM_CALLS
 
 #include <linux/audit.h>
 #include <linux/filter.h>

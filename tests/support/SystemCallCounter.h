@@ -8,8 +8,10 @@
 // Only the calls a thread needs to end (futex, madvise, munmap, exit) pass untrapped; the lock and
 // allocation counters of AllocationCounter.h see what would lead to those.
 //
-// Linux on x86-64 only; elsewhere the work runs on the calling thread and the answer is -1.
+// Linux on x86-64 only, and not under a sanitizer (whose run-time makes system calls of its own on
+// every thread, around the work); elsewhere the work runs on the calling thread and the answer is -1.
 namespace testing_support
 {
+    bool systemCallsCanBeCounted() noexcept;
     long systemCallsMadeBy (const std::function<void()>& work);
 }
