@@ -1,11 +1,14 @@
-// processBlock per frame, stereo at 48 kHz, beside a floor: only the transcendental calls a stereo
-// frame cannot do without (the LFO's and both tremolos' double-precision sines, and the saturation's
-// tanh calls: one per channel plus the shared normaliser).
+// processBlock per frame, stereo at 48 kHz, beside a floor: the transcendental calls one stereo frame
+// made before the exact kernels (three double-precision sines, three single-precision tanhs; see
+// floor/FloorLoop.h), in their tightest loop.
 //
-// The plain benchmarks give each figure on its own. The Ratio benchmarks time the two sides of a
-// ratio alternately, block by block, in the same loop, so a slower spell of a shared machine slows
-// both sides alike; their counters are the ratios.
+// processBlock is timed in-process and through the built bundle's VST3 wrapper, loaded and called as
+// a host does (support/Vst3BundleHost.h). The plain rows give each figure on its own. The Ratio rows
+// time the two sides of a ratio alternately, block by block, in the same loop, so a slower spell of
+// a shared machine slows both sides alike; their counter "ratio" is the figure.
+#include "floor/FloorLoop.h"
 #include "processor/PluginProcessor.h"
+#include "support/Vst3BundleHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +27,8 @@ namespace
     constexpr float normalisedSetting = 0.6f;
     constexpr double saturation = 1.0 + 49.0 * normalisedSetting;
     constexpr double tremoloHz = 1.0 + 29.0 * normalisedSetting;
+    constexpr double lfoHz = 4.0;
+    constexpr double twoPi = 6.28318530718;
 
     juce::AudioBuffer<float> makeSource()
     {
@@ -34,13 +39,13 @@ namespace
         return source;
     }
 
-    // A prepared processor fed blocks of one size from a long source, so the input is not a single
-    // block's worth of cache lines; each block is a fresh copy (a memcpy, the same cost per frame at
-    // every size).
-    class ProcessorRun
+    // The processor in-process, prepared and fed blocks of one size from a long source, so the input
+    // is not a single block's worth of cache lines; each block is a fresh copy (a memcpy, the same
+    // cost per frame at every size).
+    class InProcessRun
     {
     public:
-        explicit ProcessorRun (int size) : blockSize (size), buffer (2, size)
+        explicit InProcessRun (int size) : blockSize (size), buffer (2, size)
         {
             processor.prepareToPlay (sampleRate, blockSize);
             for (auto* p : processor.getParameters())
@@ -49,8 +54,9 @@ namespace
 
         void processBlock()
         {
+            const auto start = offset % (sourceLength - blockSize + 1);
             for (int c = 0; c < 2; ++c)
-                buffer.copyFrom (c, 0, source, c, offset % (sourceLength - blockSize + 1), blockSize);
+                buffer.copyFrom (c, 0, source, c, start, blockSize);
             offset += blockSize;
             processor.processBlock (buffer, midi);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
@@ -66,48 +72,85 @@ namespace
         int offset = 0;
     };
 
-    // The floor's calls, with the arguments processBlock meets in the runs above, precomputed so only
-    // the calls are timed.
-    class TranscendentalCalls
+    // The same through the bundle: the host hands the plug-in its input straight from the source and
+    // an output buffer of its own, as a host does.
+    class BundleRun
     {
     public:
-        TranscendentalCalls()
+        explicit BundleRun (int size) : blockSize (size), host (ZINTRA_BUNDLE_BINARY, sampleRate, size), output (2, size)
         {
-            for (int n = 0; n < sourceLength; ++n)
-            {
-                const auto i = (size_t) n;
-                lfoArgument[i] = 6.28318530718 * (n * 4.0 / sampleRate);
-                tremoloArgument[i] = 6.28318530718 * (n * tremoloHz / sampleRate);
-                const auto d = (float) (saturation * std::abs (std::sin (lfoArgument[i])));
-                const auto gain = 0.75f + 0.25f * (float) std::sin (tremoloArgument[i]);
-                drive[i] = d;
-                driven0[i] = d * 0.8f * std::sin (0.01f * (float) n) * gain;
-                driven1[i] = d * 0.8f * std::sin (0.02f * (float) n) * gain;
-            }
+            host.setEveryParameter (normalisedSetting);
         }
 
-        void frames (int count)
+        void processBlock()
         {
-            for (int k = 0; k < count; ++k)
-            {
-                benchmark::DoNotOptimize (std::sin (lfoArgument[next]));
-                benchmark::DoNotOptimize (std::sin (tremoloArgument[next]));
-                benchmark::DoNotOptimize (std::sin (tremoloArgument[next] + 0.1));
-                benchmark::DoNotOptimize (std::tanh (drive[next]));
-                benchmark::DoNotOptimize (std::tanh (driven0[next]));
-                benchmark::DoNotOptimize (std::tanh (driven1[next]));
-                next = (next + 1) % (size_t) sourceLength;
-            }
+            const auto start = offset % (sourceLength - blockSize + 1);
+            float* inputs[] { source.getWritePointer (0) + start, source.getWritePointer (1) + start };
+            offset += blockSize;
+            host.process (inputs, output.getArrayOfWritePointers(), blockSize);
+            benchmark::DoNotOptimize (output.getReadPointer (0));
         }
 
     private:
-        std::vector<double> lfoArgument = std::vector<double> (sourceLength);
-        std::vector<double> tremoloArgument = std::vector<double> (sourceLength);
-        std::vector<float> drive = std::vector<float> (sourceLength);
-        std::vector<float> driven0 = std::vector<float> (sourceLength);
-        std::vector<float> driven1 = std::vector<float> (sourceLength);
-        size_t next = 0;
+        const int blockSize;
+        Vst3BundleHost host;
+        juce::AudioBuffer<float> source = makeSource();
+        juce::AudioBuffer<float> output;
+        int offset = 0;
     };
+
+    // The floor's arguments for sourceLength frames, as the chain meets them with the settings above:
+    // phases in [0, 1) for the sines, the drive and the driven samples for the tanhs.
+    class FloorFrames
+    {
+    public:
+        FloorFrames()
+        {
+            const auto source = makeSource();
+            for (int n = 0; n < sourceLength; ++n)
+            {
+                const auto phaseAt = [n] (double hz) { const double cycles = n * hz / sampleRate; return cycles - std::floor (cycles); };
+                const double lfoPhase = phaseAt (lfoHz);
+                const double tremoloPhase = phaseAt (tremoloHz);
+                const double sineArgs[] { twoPi * lfoPhase, twoPi * tremoloPhase, twoPi * tremoloPhase };
+                const auto drive = (float) (saturation * std::abs (std::sin (twoPi * lfoPhase)));
+                const auto gain = 0.7f + 0.3f * (float) std::sin (twoPi * tremoloPhase);
+                const float tanhArgs[] { drive, drive * gain * source.getSample (0, n), drive * gain * source.getSample (1, n) };
+                for (int k = 0; k < 3; ++k)
+                {
+                    sineArguments[(size_t) (3 * n + k)] = sineArgs[k];
+                    tanhArguments[(size_t) (3 * n + k)] = tanhArgs[k];
+                }
+            }
+        }
+
+        // The next `count` frames (at most sourceLength), in one call of the loop when they do not
+        // wrap around the end of the table.
+        template <typename Loop>
+        void frames (Loop&& loop, int count)
+        {
+            while (count > 0)
+            {
+                const int length = count < sourceLength - next ? count : sourceLength - next;
+                const auto at = (size_t) (3 * next);
+                loop (sineArguments.data() + at, tanhArguments.data() + at, sines.data() + at, tanhs.data() + at, length);
+                next = (next + length) % sourceLength;
+                count -= length;
+            }
+            benchmark::DoNotOptimize (sines.data());
+            benchmark::DoNotOptimize (tanhs.data());
+        }
+
+    private:
+        std::vector<double> sineArguments = std::vector<double> (3 * sourceLength);
+        std::vector<float> tanhArguments = std::vector<float> (3 * sourceLength);
+        std::vector<double> sines = std::vector<double> (3 * sourceLength);
+        std::vector<float> tanhs = std::vector<float> (3 * sourceLength);
+        int next = 0;
+    };
+
+    const auto cppFloor = [] (const double* a, const float* b, double* c, float* d, int n) { FloorLoop::floorFrames (a, b, c, d, n); };
+    const auto plainCFloor = [] (const double* a, const float* b, double* c, float* d, int n) { floor_frames_c (a, b, c, d, n); };
 
     template <typename Work>
     double secondsFor (Work&& work)
@@ -117,34 +160,62 @@ namespace
         return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     }
 
+    template <typename Run>
     void ProcessBlock (benchmark::State& state)
     {
         const auto blockSize = (int) state.range (0);
-        ProcessorRun run (blockSize);
+        Run run (blockSize);
         for (auto _ : state)
             run.processBlock();
         state.SetItemsProcessed (state.iterations() * blockSize);
     }
 
-    void TranscendentalFloor (benchmark::State& state)
+    // The floor, per frame, in blocks of 512 frames.
+    void Floor (benchmark::State& state)
     {
-        TranscendentalCalls calls;
+        FloorFrames floor;
         for (auto _ : state)
-            calls.frames (1);
-        state.SetItemsProcessed (state.iterations());
+            floor.frames (cppFloor, 512);
+        state.SetItemsProcessed (state.iterations() * 512);
+    }
+
+    void FloorInPlainC (benchmark::State& state)
+    {
+        FloorFrames floor;
+        for (auto _ : state)
+            floor.frames (plainCFloor, 512);
+        state.SetItemsProcessed (state.iterations() * 512);
+    }
+
+    // The yardstick's check: the floor over the same loop in plain C. Should read 1 within a few per cent.
+    void FloorOverPlainCRatio (benchmark::State& state)
+    {
+        FloorFrames cpp, plainC;
+        double cppSeconds = 0.0, plainCSeconds = 0.0;
+        for (auto _ : state)
+        {
+            cppSeconds += secondsFor ([&] { cpp.frames (cppFloor, 512); });
+            plainCSeconds += secondsFor ([&] { plainC.frames (plainCFloor, 512); });
+        }
+        const auto frames = (double) state.iterations() * 512;
+        state.counters["ratio"] = cppSeconds / plainCSeconds;
+        state.counters["floor_ns"] = 1.0e9 * cppSeconds / frames;
+        state.counters["plain_c_ns"] = 1.0e9 * plainCSeconds / frames;
+        state.SetItemsProcessed (state.iterations() * 512);
     }
 
     // processBlock's cost per frame over the floor's, at one block size.
+    template <typename Run>
     void ProcessBlockOverFloorRatio (benchmark::State& state)
     {
         const auto blockSize = (int) state.range (0);
-        ProcessorRun run (blockSize);
-        TranscendentalCalls calls;
+        Run run (blockSize);
+        FloorFrames floor;
         double processSeconds = 0.0, floorSeconds = 0.0;
         for (auto _ : state)
         {
             processSeconds += secondsFor ([&] { run.processBlock(); });
-            floorSeconds += secondsFor ([&] { calls.frames (blockSize); });
+            floorSeconds += secondsFor ([&] { floor.frames (cppFloor, blockSize); });
         }
         const auto frames = (double) state.iterations() * blockSize;
         state.counters["ratio"] = processSeconds / floorSeconds;
@@ -154,9 +225,10 @@ namespace
     }
 
     // The cost per frame of blocks of 32 over that of blocks of 4096, the same number of frames each.
+    template <typename Run>
     void Block32OverBlock4096Ratio (benchmark::State& state)
     {
-        ProcessorRun small (32), large (4096);
+        Run small (32), large (4096);
         double smallSeconds = 0.0, largeSeconds = 0.0;
         for (auto _ : state)
         {
@@ -168,7 +240,12 @@ namespace
     }
 }
 
-BENCHMARK (ProcessBlock)->Arg (32)->Arg (512)->Arg (4096);
-BENCHMARK (TranscendentalFloor);
-BENCHMARK (ProcessBlockOverFloorRatio)->Arg (32)->Arg (512)->Arg (4096);
-BENCHMARK (Block32OverBlock4096Ratio);
+BENCHMARK (Floor);
+BENCHMARK (FloorInPlainC);
+BENCHMARK (FloorOverPlainCRatio);
+BENCHMARK_TEMPLATE (ProcessBlock, InProcessRun)->Arg (32)->Arg (512)->Arg (4096);
+BENCHMARK_TEMPLATE (ProcessBlock, BundleRun)->Arg (32)->Arg (512)->Arg (4096);
+BENCHMARK_TEMPLATE (ProcessBlockOverFloorRatio, InProcessRun)->Arg (32)->Arg (512)->Arg (4096);
+BENCHMARK_TEMPLATE (ProcessBlockOverFloorRatio, BundleRun)->Arg (32)->Arg (512)->Arg (4096);
+BENCHMARK_TEMPLATE (Block32OverBlock4096Ratio, InProcessRun);
+BENCHMARK_TEMPLATE (Block32OverBlock4096Ratio, BundleRun);

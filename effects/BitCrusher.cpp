@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <limits>
 
@@ -19,6 +20,12 @@ BitCrusher::~BitCrusher()
 
 void BitCrusher::setQuantizedBitDepth (float newBitDepth)
 {
+    // The step depends on the depth alone, and a host sets the same depth block after block: the
+    // power function runs only when the depth changes.
+    if (std::memcmp (&newBitDepth, &stepDepth, sizeof stepDepth) == 0)
+        return;
+
     const double levels = std::pow (2.0, static_cast<double> (newBitDepth)) - 1.0;
     quantizationStep = static_cast<float> (2.0 / levels);
+    stepDepth = newBitDepth;
 }

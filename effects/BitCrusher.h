@@ -38,6 +38,10 @@ public:
 private:
     float bitDepth;
     float quantizationStep = 0.0f;
+
+    // The depth quantizationStep was worked out from; until the first, a signalling NaN, which no
+    // parameter value is.
+    float stepDepth = std::numeric_limits<float>::signaling_NaN();
 };
 
 // The per-sample steps are defined here so the chain can inline them.

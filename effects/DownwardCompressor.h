@@ -46,6 +46,8 @@ private:
     Envelope getEnvelope() const noexcept { return { state, counter, gain }; }
     void setEnvelope (const Envelope&) noexcept;
     void stepEnvelope (Envelope&, float magnitude) const noexcept;
+    template <typename MixFunction>
+    int runSteadily (Envelope&, const float* from, float* to, int n, int count, MixFunction) const noexcept;
 
     State state = State::idle;
     std::int32_t attackSamples;
@@ -80,14 +82,81 @@ inline void DownwardCompressor::process (const float* in, float* out, int count)
 {
     processRun (in, out, count, [this, count] (const float* from, float* to, auto mix) {
         auto envelope = getEnvelope();
-        for (int n = 0; n < count; ++n)
+        int n = 0;
+        while (n < count)
         {
+            n = runSteadily (envelope, from, to, n, count, mix);
+            if (n == count)
+                break;
+
+            // A sample that may change the envelope's phase: the full step.
             const float x = from[n];
             stepEnvelope (envelope, std::fabs (x));
             to[n] = mix (x, x * envelope.gain);
+            ++n;
         }
         setEnvelope (envelope);
     });
+}
+
+// From sample n on, the samples whose step stepEnvelope would take without leaving the envelope's
+// current phase, each handled as that step would: the attack and the release move the gain without
+// regard to the samples (unless a loud one restarts the attack), the hold counts down (a loud sample
+// restarts it), and the idle phase at full gain waits for a loud sample. Returns the first sample it
+// leaves to stepEnvelope, or count.
+template <typename MixFunction>
+int DownwardCompressor::runSteadily (Envelope& envelope, const float* from, float* to, int n, int count, MixFunction mix) const noexcept
+{
+    switch (envelope.state)
+    {
+        case State::idle:
+            if (envelope.gain >= 1.0f)
+            {
+                for (; n < count; ++n)
+                {
+                    const float x = from[n];
+                    if (std::fabs (x) > threshold)
+                        break;
+                    to[n] = mix (x, x * envelope.gain);
+                }
+            }
+            break;
+
+        case State::attack:
+            for (; n < count && envelope.counter > 0 && envelope.gain > minGain; ++n)
+            {
+                envelope.gain = envelope.gain - attackStep;
+                --envelope.counter;
+                const float x = from[n];
+                to[n] = mix (x, x * envelope.gain);
+            }
+            break;
+
+        case State::hold:
+            for (; n < count; ++n)
+            {
+                const float x = from[n];
+                const std::int32_t left = std::fabs (x) > threshold ? holdSamples : envelope.counter;
+                if (left <= 0)
+                    break;
+                envelope.counter = left - 1;
+                to[n] = mix (x, x * envelope.gain);
+            }
+            break;
+
+        case State::release:
+            for (; n < count && envelope.counter > 0 && envelope.gain < 1.0f; ++n)
+            {
+                const float x = from[n];
+                if (std::fabs (x) > threshold && envelope.gain >= minGain)
+                    break;
+                --envelope.counter;
+                envelope.gain = envelope.gain + releaseStep;
+                to[n] = mix (x, x * envelope.gain);
+            }
+            break;
+    }
+    return n;
 }
 
 inline void DownwardCompressor::stepEnvelope (Envelope& envelope, float magnitude) const noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstring>
+
 // Base of the per-sample effect units: wraps a unit's own processing step with a bypass switch
 // and a dry/wet mix. Units are plain value types; the owner keeps them by value and may copy them.
 class Effect
@@ -62,6 +64,9 @@ protected:
 
     Mix getMix() const noexcept { return { dryGain, dryWet }; }
 
+    // Whether the two mix alike, bit for bit, and are both bypassed or both not.
+    bool mixesLike (const Effect& other) const noexcept;
+
     // processFrame over a run, the skeleton every unit's process shares: a bypassed run passes
     // through unchanged; otherwise body (from, to, mix) does the unit's work, where
     // mix (in, processed) is the dry/wet mix of one sample as processFrame applies it (in place,
@@ -97,3 +102,8 @@ private:
     float dryGain = 1.0f;
     float lastOutput = 0.0f;
 };
+
+inline bool Effect::mixesLike (const Effect& other) const noexcept
+{
+    return bypass == other.bypass && std::memcmp (&dryWet, &other.dryWet, sizeof dryWet) == 0 && std::memcmp (&dryGain, &other.dryGain, sizeof dryGain) == 0;
+}

@@ -1,6 +1,15 @@
 #include "effects/Oscillator.h"
 
 #include <cmath>
+#include <cstring>
+
+namespace
+{
+    bool sameBits (float a, float b) noexcept
+    {
+        return std::memcmp (&a, &b, sizeof a) == 0;
+    }
+}
 
 Oscillator::Oscillator (float initialSampleRate, float initialFrequency, float initialAmplitude)
     : amplitude (initialAmplitude),
@@ -33,4 +42,9 @@ void Oscillator::wrapPhase() noexcept
     // The floor only matters for an increment of a whole cycle or more, which setFrequency never
     // allows; a phase made non-finite by a zero sample rate or an infinite frequency restarts at 0.
     phase = std::isfinite (phase) ? phase - std::floor (phase) : 0.0f;
+}
+
+bool Oscillator::isInStepWith (const Oscillator& other) const noexcept
+{
+    return sameBits (amplitude, other.amplitude) && sameBits (phase, other.phase) && sameBits (sampleRate, other.sampleRate) && sameBits (frequency, other.frequency) && sameBits (phaseIncrement, other.phaseIncrement);
 }

@@ -23,6 +23,10 @@ public:
     // Running phase in cycles, always in [0, 1).
     float getPhase() const noexcept { return phase; }
 
+    // Whether the two hold the same settings and phase, bit for bit, so that the same calls move
+    // them on alike.
+    bool isInStepWith (const Oscillator& other) const noexcept;
+
 protected:
     // Moves the phase on by one tick.
     void advancePhase() noexcept;

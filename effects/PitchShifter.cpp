@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 PitchShifter::PitchShifter (float initialPitch)
     : Effect (0.5f),
@@ -12,9 +13,15 @@ PitchShifter::PitchShifter (float initialPitch)
 
 void PitchShifter::setPitch (float targetPitch)
 {
-    pitch = smoothParameterChange (previousPitch, targetPitch);
+    const float newPitch = smoothParameterChange (previousPitch, targetPitch);
+
+    // Once the smoothing has settled the pitch stays the same block after block, and so does the
+    // speed: the power function runs only when the pitch changes.
+    if (std::memcmp (&newPitch, &pitch, sizeof pitch) != 0)
+        speed = semitoneToSpeed (newPitch);
+
+    pitch = newPitch;
     previousPitch = pitch;
-    speed = semitoneToSpeed (pitch);
 }
 
 float PitchShifter::smoothParameterChange (float current, float target)

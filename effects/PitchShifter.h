@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 // Detunes by a few semitones with a circular delay line written at one sample per frame and read
 // at a fractional speed through two taps half a buffer apart, cross-fading between the taps when
@@ -36,6 +37,12 @@ public:
     // whole run.
     void process (const float* in, float* out, int count);
 
+    // a.process (inA, outA, count) and b.process (inB, outB, count), with the same results; each in
+    // and out are the same array or do not overlap. The taps move the same way whatever the samples,
+    // so when the two are in step (the same position, write index, cross-fade, speed and mix, bit for
+    // bit) the taps' path is worked out once for both.
+    static void processPair (PitchShifter& a, const float* inA, float* outA, PitchShifter& b, const float* inB, float* outB, int count);
+
     float getPitch() const noexcept { return pitch; }
     float getReadPosition() const noexcept { return readPosition; }
     int getWriteIndex() const noexcept { return writeIndex; }
@@ -52,9 +59,23 @@ private:
         float speed;
     };
 
+    // Where one frame writes its sample and reads its taps, and how it weighs them.
+    struct Reading
+    {
+        int writeSlot;
+        int firstSlot;
+        int secondSlot;
+        float crossfade;
+    };
+
     Taps getTaps() const noexcept { return { writeIndex, readPosition, crossfade, speed }; }
     void setTaps (const Taps&) noexcept;
-    float shift (Taps&, float in) noexcept;
+    bool tapsInStepWith (const PitchShifter& other) const noexcept;
+
+    // One frame: where it reads, with the taps moved on to the next frame; then the frame itself.
+    static Reading advance (Taps&) noexcept;
+    float read (const Reading&, float in) noexcept;
+    float shift (Taps& taps, float in) noexcept { return read (advance (taps), in); }
 
     // Held by value, so a copy owns a buffer of its own with the same contents.
     std::array<float, bufferLength> delayBuffer {};
@@ -76,19 +97,20 @@ inline void PitchShifter::setTaps (const Taps& taps) noexcept
     crossfade = taps.crossfade;
 }
 
-inline float PitchShifter::shift (Taps& taps, float in) noexcept
+inline bool PitchShifter::tapsInStepWith (const PitchShifter& other) const noexcept
 {
-    delayBuffer[static_cast<std::size_t> (taps.writeIndex)] = in;
+    const auto a = getTaps(), b = other.getTaps();
+    return a.writeIndex == b.writeIndex && std::memcmp (&a.readPosition, &b.readPosition, sizeof (float)) == 0 && std::memcmp (&a.crossfade, &b.crossfade, sizeof (float)) == 0 && std::memcmp (&a.speed, &b.speed, sizeof (float)) == 0;
+}
 
+inline PitchShifter::Reading PitchShifter::advance (Taps& taps) noexcept
+{
     // The position lies in [0, bufferLength), so the first tap is 0 to bufferLength; a tap at
     // bufferLength reads slot 0.
     // Rounds halves away from zero. The position is never negative, and in double the half is added
     // exactly, so this is std::lround without the library call.
     const int firstTap = static_cast<int> (static_cast<double> (taps.readPosition) + 0.5);
     const int secondTap = firstTap < tapDistance ? firstTap + tapDistance : firstTap - tapDistance;
-
-    const float a = delayBuffer[static_cast<std::size_t> (firstTap == bufferLength ? 0 : firstTap)];
-    const float b = delayBuffer[static_cast<std::size_t> (secondTap)];
 
     // Distances are plain differences, so a tap behind the write index only across the end of the
     // buffer is outside its window. At speed 1 the taps never drift, and only an exact meeting
@@ -114,7 +136,7 @@ inline float PitchShifter::shift (Taps& taps, float in) noexcept
             taps.crossfade = 1.0f;
     }
 
-    const float y = a * taps.crossfade + b * (1.0f - taps.crossfade);
+    const Reading reading { taps.writeIndex, firstTap == bufferLength ? 0 : firstTap, secondTap, taps.crossfade };
 
     taps.readPosition = taps.readPosition + taps.speed;
 
@@ -126,7 +148,16 @@ inline float PitchShifter::shift (Taps& taps, float in) noexcept
     if (! (taps.readPosition >= 0.0f && taps.readPosition < static_cast<float> (bufferLength)))
         taps.readPosition = 0.0f;
 
-    return y;
+    return reading;
+}
+
+// The sample is written before the taps read, so a tap at the write position reads it undelayed.
+inline float PitchShifter::read (const Reading& reading, float in) noexcept
+{
+    delayBuffer[static_cast<std::size_t> (reading.writeSlot)] = in;
+    const float a = delayBuffer[static_cast<std::size_t> (reading.firstSlot)];
+    const float b = delayBuffer[static_cast<std::size_t> (reading.secondSlot)];
+    return a * reading.crossfade + b * (1.0f - reading.crossfade);
 }
 
 inline void PitchShifter::applyEffect (const float& in, float& out)
@@ -146,5 +177,32 @@ inline void PitchShifter::process (const float* in, float* out, int count)
             to[n] = mix (x, shift (taps, x));
         }
         setTaps (taps);
+    });
+}
+
+inline void PitchShifter::processPair (PitchShifter& a, const float* inA, float* outA, PitchShifter& b, const float* inB, float* outB,
+                                       int count)
+{
+    if (a.isBypassed() || inA == outA || inB == outB || ! a.mixesLike (b) || ! a.tapsInStepWith (b))
+    {
+        a.process (inA, outA, count);
+        b.process (inB, outB, count);
+        return;
+    }
+
+    a.processRun (inA, outA, count, [&a, &b, inB, outB, count] (const float* fromA, float* toA, auto mixA) {
+        b.processRun (inB, outB, count, [&a, &b, fromA, toA, mixA, count] (const float* fromB, float* toB, auto mixB) {
+            auto taps = a.getTaps();
+            for (int n = 0; n < count; ++n)
+            {
+                const auto reading = advance (taps);
+                const float xA = fromA[n];
+                const float xB = fromB[n];
+                toA[n] = mixA (xA, a.read (reading, xA));
+                toB[n] = mixB (xB, b.read (reading, xB));
+            }
+            a.setTaps (taps);
+            b.setTaps (taps);
+        });
     });
 }

@@ -21,6 +21,10 @@ public:
     // The current value; 0 before the first tick.
     float getSample() const noexcept { return sample; }
 
+    // Whether the two are in the same state, bit for bit, and so give the same values from here on
+    // as long as they are given the same calls.
+    bool isInStepWith (const Sine& other) const noexcept;
+
 private:
     float valueAt (float phaseNow) const noexcept;
 

@@ -3,6 +3,8 @@
 #include "effects/Effect.h"
 #include "effects/Sine.h"
 
+#include <cstring>
+
 // Multiplies each sample by a gain that a sine LFO sweeps between 1 - depth and 1.
 class Tremolo final : public Effect
 {
@@ -27,12 +29,22 @@ public:
     // samples before the samples are scaled, and the sine calls need not wait on the signal.
     void process (const float* in, float* out, int count);
 
+    // a.process (inA, outA, count) and b.process (inB, outB, count), with the same results. When the
+    // two are in step (the same oscillator state, depth and mix, bit for bit) their oscillators give
+    // the same values, so these are worked out once for both.
+    static void processPair (Tremolo& a, const float* inA, float* outA, Tremolo& b, const float* inB, float* outB, int count);
+
     float getFrequency() const noexcept { return frequency; }
     float getModDepth() const noexcept { return modDepth; }
     const Sine& getOscillator() const noexcept { return oscillator; }
 
 private:
     static float gainFor (float oscillatorSample, float depth) noexcept;
+
+    // The run's samples scaled by the gains for the given oscillator values; the oscillator stays.
+    void applyGains (const float* in, float* out, const float* oscillatorSamples, int count);
+
+    static constexpr int runLength = 64;
 
     // Until the first setter call these hold the constructor's frequency and a depth of 0.5,
     // the depth the processor starts its tremolos with.
@@ -56,24 +68,55 @@ inline void Tremolo::applyEffect (const float& in, float& out)
     oscillator.tick();
 }
 
+inline void Tremolo::applyGains (const float* in, float* out, const float* oscillatorSamples, int count)
+{
+    processRun (in, out, count, [this, count, oscillatorSamples] (const float* from, float* to, auto mix) {
+        const float depth = modDepth;
+        for (int n = 0; n < count; ++n)
+        {
+            const float x = from[n];
+            to[n] = mix (x, x * gainFor (oscillatorSamples[n], depth));
+        }
+    });
+}
+
 // A bypassed unit passes samples through and leaves its oscillator where it is.
 inline void Tremolo::process (const float* in, float* out, int count)
 {
-    processRun (in, out, count, [this, count] (const float* from, float* to, auto mix) {
-        const float depth = modDepth;
-        constexpr int runLength = 64;
-        float oscillatorSamples[runLength];
+    if (isBypassed())
+    {
+        processRun (in, out, count, [] (const float*, float*, auto) {});
+        return;
+    }
 
-        for (int start = 0; start < count; start += runLength)
-        {
-            const int length = count - start < runLength ? count - start : runLength;
-            oscillator.render (oscillatorSamples, length);
+    float oscillatorSamples[runLength];
+    for (int start = 0; start < count; start += runLength)
+    {
+        const int length = count - start < runLength ? count - start : runLength;
+        oscillator.render (oscillatorSamples, length);
+        applyGains (in + start, out + start, oscillatorSamples, length);
+    }
+}
 
-            for (int n = 0; n < length; ++n)
-            {
-                const float x = from[start + n];
-                to[start + n] = mix (x, x * gainFor (oscillatorSamples[n], depth));
-            }
-        }
-    });
+inline void Tremolo::processPair (Tremolo& a, const float* inA, float* outA, Tremolo& b, const float* inB, float* outB, int count)
+{
+    const bool inStep = ! a.isBypassed() && a.mixesLike (b) && std::memcmp (&a.modDepth, &b.modDepth, sizeof a.modDepth) == 0 && a.oscillator.isInStepWith (b.oscillator);
+    if (! inStep)
+    {
+        a.process (inA, outA, count);
+        b.process (inB, outB, count);
+        return;
+    }
+
+    float oscillatorSamples[runLength];
+    for (int start = 0; start < count; start += runLength)
+    {
+        const int length = count - start < runLength ? count - start : runLength;
+        a.oscillator.render (oscillatorSamples, length);
+        a.applyGains (inA + start, outA + start, oscillatorSamples, length);
+        b.applyGains (inB + start, outB + start, oscillatorSamples, length);
+    }
+
+    // The same calls would have left b's oscillator where a's is now.
+    b.oscillator = a.oscillator;
 }

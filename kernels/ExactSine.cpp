@@ -24,11 +24,22 @@ namespace
         return count > 0 ? count : 0;
     }
 
+    constexpr KernelsByPath<Kernel> kernels
+    {
+        runScalar,
 #if ZINTRA_X86_KERNELS
-    constexpr KernelsByPath<Kernel> kernels { runScalar, LaneKernels::sineSse2, LaneKernels::sineAvx2 };
+            LaneKernels::sineSse2,
+            LaneKernels::sineAvx2,
 #else
-    constexpr KernelsByPath<Kernel> kernels { runScalar, runScalar, runScalar };
+            runScalar,
+            runScalar,
 #endif
+#if ZINTRA_NEON_KERNELS
+            LaneKernels::sineNeon,
+#else
+            runScalar,
+#endif
+    };
 
     // Chosen once, when the program or plug-in is loaded, so a run costs one indirect call.
     const Kernel widestKernel = kernels.widest();

@@ -13,11 +13,22 @@ namespace
         LaneRuns::tanh<ScalarLanes> (in, out, count);
     }
 
+    constexpr KernelsByPath<Kernel> kernels
+    {
+        runScalar,
 #if ZINTRA_X86_KERNELS
-    constexpr KernelsByPath<Kernel> kernels { runScalar, LaneKernels::tanhSse2, LaneKernels::tanhAvx2 };
+            LaneKernels::tanhSse2,
+            LaneKernels::tanhAvx2,
 #else
-    constexpr KernelsByPath<Kernel> kernels { runScalar, runScalar, runScalar };
+            runScalar,
+            runScalar,
 #endif
+#if ZINTRA_NEON_KERNELS
+            LaneKernels::tanhNeon,
+#else
+            runScalar,
+#endif
+    };
 
     // Chosen once, when the program or plug-in is loaded, so a run costs one indirect call.
     const Kernel widestKernel = kernels.widest();

@@ -20,6 +20,9 @@ bool isAvailable (KernelPath path) noexcept
 #else
             return false;
 #endif
+
+        case KernelPath::neon:
+            return ZINTRA_NEON_KERNELS != 0;
     }
     return false;
 }
@@ -30,6 +33,8 @@ KernelPath widestAvailablePath() noexcept
         return KernelPath::avx2;
     if (isAvailable (KernelPath::sse2))
         return KernelPath::sse2;
+    if (isAvailable (KernelPath::neon))
+        return KernelPath::neon;
     return KernelPath::scalar;
 }
 
@@ -40,6 +45,7 @@ const char* nameOf (KernelPath path) noexcept
         case KernelPath::scalar: return "scalar";
         case KernelPath::sse2: return "sse2";
         case KernelPath::avx2: return "avx2";
+        case KernelPath::neon: return "neon";
     }
     return "unknown";
 }

@@ -4,6 +4,7 @@
 
 #include "editor/PluginEditor.h"
 #include "kernels/ExactTanh.h"
+#include "kernels/Saturation.h"
 
 #include <cmath>
 #include <iostream>
@@ -128,13 +129,6 @@ void AudioPluginAudioProcessor::applyBlockSettings (int channel) noexcept
     tremolos[c].setModDepth (load (modDepthValue));
 }
 
-float AudioPluginAudioProcessor::saturated (float y, float drive, float normalisedTanh) noexcept
-{
-    // tanh(d·y) / tanh(d) tends to y as the drive d tends to 0; at exactly 0 (only while the LFO
-    // sits at zero) that limit is the answer rather than 0 / 0.
-    return drive == 0.0f ? y : normalisedTanh;
-}
-
 void AudioPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -153,16 +147,22 @@ void AudioPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 
     auto* const* samples = buffer.getArrayOfWritePointers();
 
-    // In runs of frames: the run's LFO values and the values every channel shares first, then each
-    // channel's samples of the run.
+    // In runs of frames: the run's LFO values and the values every channel shares first, then the
+    // channels' samples of the run.
     for (int start = 0; start < numSamples; start += FrameSettings::capacity)
     {
         const auto count = juce::jmin (FrameSettings::capacity, numSamples - start);
         FrameSettings frames;
         advanceSaturationLfo (frames, count);
 
-        for (int channel = 0; channel < channels; ++channel)
-            processChannel (channel, samples[channel] + start, count, frames);
+        for (int channel = 0; channel < channels; channel += maxChannels)
+        {
+            float* run[maxChannels] {};
+            const auto group = juce::jmin (maxChannels, channels - channel);
+            for (int c = 0; c < group; ++c)
+                run[c] = samples[channel + c] + start;
+            processChannels (channel, group, run, count, frames);
+        }
     }
 }
 
@@ -187,32 +187,39 @@ void AudioPluginAudioProcessor::advanceSaturationLfo (FrameSettings& frames, int
     ExactTanh::run (frames.drive, frames.normaliser, count);
 }
 
-void AudioPluginAudioProcessor::processChannel (int channel, float* samples, int count, const FrameSettings& frames) noexcept
+void AudioPluginAudioProcessor::processChannels (int firstChannel, int channels, float* const* samples, int count,
+                                                 const FrameSettings& frames) noexcept
 {
-    const auto c = (size_t) channel;
+    const auto c = (size_t) firstChannel;
 
     // Unit by unit over the run: each sample still passes the units in the chain's order and each
     // unit sees its samples in order, so this is the frame-by-frame chain with its loops swapped.
     // Each unit then keeps its state in registers over the run, and the loops without a
-    // dependence from sample to sample can work on several samples at once.
-    float wet[FrameSettings::capacity];
-    pitchShifters[c].process (samples, wet, count);
-    bitCrushers[c].process (wet, wet, count);
-    tremolos[c].process (wet, wet, count);
-    compressors[c].process (wet, wet, count);
+    // dependence from sample to sample can work on several samples at once. A pair of pitch
+    // shifters or tremolos whose state is the same (as the two channels' are, being built and set
+    // alike) moves that state on once for both.
+    float wet[maxChannels][FrameSettings::capacity];
+    if (channels == 2)
+    {
+        PitchShifter::processPair (pitchShifters[c], samples[0], wet[0], pitchShifters[c + 1], samples[1], wet[1], count);
+        bitCrushers[c].process (wet[0], wet[0], count);
+        bitCrushers[c + 1].process (wet[1], wet[1], count);
+        Tremolo::processPair (tremolos[c], wet[0], wet[0], tremolos[c + 1], wet[1], wet[1], count);
+        compressors[c].process (wet[0], wet[0], count);
+        compressors[c + 1].process (wet[1], wet[1], count);
+    }
+    else
+    {
+        pitchShifters[c].process (samples[0], wet[0], count);
+        bitCrushers[c].process (wet[0], wet[0], count);
+        tremolos[c].process (wet[0], wet[0], count);
+        compressors[c].process (wet[0], wet[0], count);
+    }
 
-    // The tanh of the run at once (the vector kernel, the same bits as std::tanh), then the
-    // quotients, then the choice and the mix.
-    float shaped[FrameSettings::capacity];
-    for (int n = 0; n < count; ++n)
-        shaped[n] = frames.drive[n] * wet[n];
-    ExactTanh::run (shaped, shaped, count);
-
-    for (int n = 0; n < count; ++n)
-        shaped[n] = shaped[n] / frames.normaliser[n];
-
-    for (int n = 0; n < count; ++n)
-        samples[n] = setDryWet (saturated (wet[n], frames.drive[n], shaped[n]), samples[n], frames.mix[n]);
+    // The saturation stage and the mix, one vector pass per channel (the same bits as the plain
+    // expression with the classic tanhf).
+    for (int k = 0; k < channels; ++k)
+        Saturation::run (wet[k], frames.drive, frames.normaliser, frames.mix, samples[k], count);
 }
 
 //==================================================================================================

@@ -91,9 +91,10 @@ private:
     };
 
     void advanceSaturationLfo (FrameSettings&, int count) noexcept;
-    void processChannel (int channel, float* samples, int count, const FrameSettings&) noexcept;
-    // The saturation stage's value for y, given tanh(drive · y) / tanh(drive).
-    static float saturated (float y, float drive, float normalisedTanh) noexcept;
+    // The run of `count` frames of `channels` channels (at most maxChannels) from firstChannel on,
+    // samples[k] being channel firstChannel + k's.
+    static constexpr int maxChannels = 2;
+    void processChannels (int firstChannel, int channels, float* const* samples, int count, const FrameSettings&) noexcept;
 
     ValueHandle detuneValue { nullptr };
     ValueHandle bitDepthValue { nullptr };

@@ -20,6 +20,8 @@ packages=(
   clang-format
   # the second configuration: clang 16 with libc++, the standard library of Apple's toolchain
   clang-16 libc++-16-dev libc++abi-16-dev
+  # the arm64 build of the effects and kernels, and an emulator to run its tests on this machine
+  g++-aarch64-linux-gnu qemu-user
   # headless GUI tests
   xvfb xauth
   # the real-window tests: their own VST3 host drives the pointer with XTest, counts X resources

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up, then builds and runs the whole test suite in two configurations: the default
 # one (the system's GCC and libstdc++) and clang 16 with libc++, the standard library of Apple's
-# toolchain, so that nothing that only libstdc++ has gets in. Ends by fuzzing the state parser for
-# about two minutes. Exit status 0 means all passed.
+# toolchain, so that nothing that only libstdc++ has gets in. Then builds the kernels and the effect
+# units with their tests for arm64 and runs them under emulation, and ends by fuzzing the state
+# parser for about two minutes. Exit status 0 means all passed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -16,6 +17,10 @@ for preset in default clang-libcxx; do
   # GUI tests need an X display; run the suite inside a private virtual one.
   xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset "$preset" -j "$jobs"
 done
+
+# The arm64 build of the kernels and units, its tests run under qemu-aarch64: the same bits as here.
+echo "test: the kernels and effect units on arm64, emulated" >&2
+"$root/scripts/test-arm64.sh"
 
 # A bounded fuzzing run of the state parser (about two minutes; its clang ASan+UBSan build lives
 # beside the others in build-asan).

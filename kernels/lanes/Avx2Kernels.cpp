@@ -30,6 +30,12 @@ void LaneKernels::tanhAvx2 (const float* in, float* out, int count) noexcept
     LaneRuns::tanh<Avx2Lanes> (in, out, count);
 }
 
+void LaneKernels::saturateAvx2 (const float* wet, const float* drive, const float* normaliser, const float* mix, float* samples,
+                                int count) noexcept
+{
+    LaneRuns::saturate<Avx2Lanes> (wet, drive, normaliser, mix, samples, count);
+}
+
 int LaneKernels::sineAvx2 (const float* phases, float amplitude, float* out, int count) noexcept
 {
     return LaneRuns::sine<Avx2Lanes> (phases, amplitude, out, count);

@@ -32,6 +32,7 @@ struct Avx2Lanes : FloatGroupTests<0xf>
     static Floats sub (Floats a, Floats b) noexcept { return _mm256_sub_ps (a, b); }
     static Floats mul (Floats a, Floats b) noexcept { return _mm256_mul_ps (a, b); }
     static Floats div (Floats a, Floats b) noexcept { return _mm256_div_ps (a, b); }
+    static Mask equalFloats (Floats a, Floats b) noexcept { return _mm256_castps_si256 (_mm256_cmp_ps (a, b, _CMP_EQ_OQ)); }
     static Floats select (Mask m, Floats a, Floats b) noexcept { return _mm256_blendv_ps (b, a, _mm256_castsi256_ps (m)); }
 
     // Ints

@@ -33,6 +33,48 @@ namespace LaneRuns
         }
     }
 
+    // The saturation stage and the dry/wet mix over a run, in place on samples (the dry input in, the
+    // result out): see Saturation.h. Each lane makes the float operations of the scalar expression,
+    // in its order; the tanh is TanhLanes'.
+    template <typename L>
+    [[gnu::always_inline]] inline typename L::Floats saturate (typename L::Floats wet, typename L::Floats drive,
+                                                               typename L::Floats normaliser, typename L::Floats mix,
+                                                               typename L::Floats dry) noexcept
+    {
+        const auto quotient = L::div (TanhLanes::tanh<L> (L::mul (drive, wet)), normaliser);
+        const auto shaped = L::select (L::equalFloats (drive, L::floats (0.0f)), wet, quotient);
+        return L::add (L::mul (dry, L::sub (L::floats (1.0f), mix)), L::mul (shaped, mix));
+    }
+
+    template <typename L>
+    void saturate (const float* wet, const float* drive, const float* normaliser, const float* mix, float* samples, int count) noexcept
+    {
+        constexpr int width = L::floatWidth;
+        int start = 0;
+
+        for (; start + width <= count; start += width)
+            L::store (samples + start, saturate<L> (L::load (wet + start), L::load (drive + start), L::load (normaliser + start), L::load (mix + start), L::load (samples + start)));
+
+        if (start < count)
+        {
+            const int rest = count - start;
+            float padded[5][width] {};
+            for (int i = 0; i < rest; ++i)
+            {
+                padded[0][i] = wet[start + i];
+                padded[1][i] = drive[start + i];
+                padded[2][i] = normaliser[start + i];
+                padded[3][i] = mix[start + i];
+                padded[4][i] = samples[start + i];
+            }
+
+            L::store (padded[4], saturate<L> (L::load (padded[0]), L::load (padded[1]), L::load (padded[2]), L::load (padded[3]), L::load (padded[4])));
+
+            for (int i = 0; i < rest; ++i)
+                samples[start + i] = padded[4][i];
+        }
+    }
+
     // Returns how many values were taken from ExactSine::oscillatorValue.
     template <typename L>
     int sine (const float* phases, float amplitude, float* out, int count) noexcept

@@ -34,6 +34,8 @@ struct ScalarLanes
     static Floats mul (Floats a, Floats b) noexcept { return a * b; }
     static Floats div (Floats a, Floats b) noexcept { return a / b; }
     static Floats select (Mask m, Floats a, Floats b) noexcept { return m ? a : b; }
+    // A float comparison, as the processor makes it (so with denormals-are-zero a denormal equals 0).
+    static Mask equalFloats (Floats a, Floats b) noexcept { return a == b; }
 
     // Ints, and the bits of Floats as Ints. Sums and shifts wrap as the vector instructions do.
     static Ints ints (std::int32_t value) noexcept { return value; }

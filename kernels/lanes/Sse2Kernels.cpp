@@ -10,6 +10,12 @@ void LaneKernels::tanhSse2 (const float* in, float* out, int count) noexcept
     LaneRuns::tanh<Sse2Lanes> (in, out, count);
 }
 
+void LaneKernels::saturateSse2 (const float* wet, const float* drive, const float* normaliser, const float* mix, float* samples,
+                                int count) noexcept
+{
+    LaneRuns::saturate<Sse2Lanes> (wet, drive, normaliser, mix, samples, count);
+}
+
 int LaneKernels::sineSse2 (const float* phases, float amplitude, float* out, int count) noexcept
 {
     return LaneRuns::sine<Sse2Lanes> (phases, amplitude, out, count);

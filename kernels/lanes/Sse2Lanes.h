@@ -29,6 +29,7 @@ struct Sse2Lanes : FloatGroupTests<0x3>
     static Floats sub (Floats a, Floats b) noexcept { return _mm_sub_ps (a, b); }
     static Floats mul (Floats a, Floats b) noexcept { return _mm_mul_ps (a, b); }
     static Floats div (Floats a, Floats b) noexcept { return _mm_div_ps (a, b); }
+    static Mask equalFloats (Floats a, Floats b) noexcept { return _mm_castps_si128 (_mm_cmpeq_ps (a, b)); }
     static Floats select (Mask m, Floats a, Floats b) noexcept
     {
         const auto mask = _mm_castsi128_ps (m);

@@ -2,8 +2,8 @@
 // double with std::sin, rounded to float, for every float phase in [0, 1) (and -0), on every kernel
 // path this processor offers, comparing all bits. It does so at the amplitude both oscillators of
 // the signal chain use (1: the saturation LFO and the tremolos) and at 0.3, where the product with
-// the amplitude rounds. On x86-64 each is run with the default floating-point settings and again
-// with flush-to-zero and denormals-are-zero set, as the plug-in's processBlock sets them.
+// the amplitude rounds. Each is run with the default floating-point settings and again with denormals
+// flushed to zero, as the plug-in's processBlock sets them (x86-64 and arm64).
 //
 // It also measures, over all those phases, how far the kernel's double sine lies from std::sin
 // relative to the value, and checks it against the bound the rounding test relies on (see
@@ -59,7 +59,7 @@ namespace
     // measureSine: also compare the kernel's double sine with std::sin (the same at every amplitude).
     Outcome checkEveryPhase (const Mode& mode, float amplitude, bool measureSine)
     {
-#if ZINTRA_X86_KERNELS
+#if ZINTRA_CAN_FLUSH_DENORMALS
         std::optional<testing_support::DenormalsFlushed> flushed;
         if (mode.denormalsFlushed)
             flushed.emplace();
@@ -146,8 +146,8 @@ int main (int argc, char** argv)
     std::printf ("ExactSine against amplitude * sin(6.28318530718 * phase), every phase in [0, 1), every path\n");
 
     std::vector<Mode> modes { { "default floating-point settings", false } };
-#if ZINTRA_X86_KERNELS
-    modes.push_back ({ "flush-to-zero and denormals-are-zero", true });
+#if ZINTRA_CAN_FLUSH_DENORMALS
+    modes.push_back ({ "denormals flushed to zero", true });
 #endif
 
     std::uint64_t mismatches = 0;

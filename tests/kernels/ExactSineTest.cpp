@@ -13,13 +13,9 @@
 #include <limits>
 #include <vector>
 
-#if ZINTRA_X86_KERNELS
-#include <xmmintrin.h>
-#endif
-
 using testing_support::bitsOf;
 using testing_support::floatFrom;
-#if ZINTRA_X86_KERNELS
+#if ZINTRA_CAN_FLUSH_DENORMALS
 using testing_support::DenormalsFlushed;
 #endif
 
@@ -61,6 +57,13 @@ namespace
         return phases;
     }
 
+    // A NaN phase with a NaN amplitude multiplies two NaNs, and which of them comes out is the
+    // compiler's choice of operand order (arm64 keeps the first operand's): any NaN is right there.
+    bool eitherNaNWillDo (float phase, float amplitude, float actual, float expected)
+    {
+        return std::isnan (phase) && std::isnan (amplitude) && std::isnan (actual) && std::isnan (expected);
+    }
+
     // Returns how many values, summed over the paths, came from std::sin.
     int expectEveryPathMatches (const std::vector<float>& phases, float amplitude)
     {
@@ -80,7 +83,7 @@ namespace
 
             std::size_t mismatches = 0;
             for (std::size_t i = 0; i < phases.size(); ++i)
-                if (bitsOf (actual[i]) != bitsOf (expected[i]) && mismatches++ == 0)
+                if (bitsOf (actual[i]) != bitsOf (expected[i]) && ! eitherNaNWillDo (phases[i], amplitude, actual[i], expected[i]) && mismatches++ == 0)
                     ADD_FAILURE() << std::hexfloat << "first mismatch: phase " << phases[i] << " gave " << actual[i]
                                   << ", expected " << expected[i];
             EXPECT_EQ (mismatches, 0u);
@@ -110,7 +113,7 @@ TEST (ExactSine, EveryPathMatchesAtEdgePhasesAndAmplitudes)
 
 TEST (ExactSine, EveryPathMatchesWithDenormalsFlushed)
 {
-#if ZINTRA_X86_KERNELS
+#if ZINTRA_CAN_FLUSH_DENORMALS
     auto phases = spreadPhases();
     const auto edges = edgePhases();
     phases.insert (phases.end(), edges.begin(), edges.end());
@@ -119,7 +122,7 @@ TEST (ExactSine, EveryPathMatchesWithDenormalsFlushed)
     for (const float amplitude : { 1.0f, 0.3f, 1.0e-40f })
         expectEveryPathMatches (phases, amplitude);
 #else
-    GTEST_SKIP() << "the flush modes are set through the x86 MXCSR register";
+    GTEST_SKIP() << "no flush mode is known for this processor";
 #endif
 }
 

@@ -1,5 +1,7 @@
-// ExactTanh must give std::tanh (float)'s bits for every input on every path; tests/kernels/ExactTanhEveryInput
-// checks all 2^32 inputs, these tests a spread of a few million and the edges of tanhf's cases.
+// ExactTanh must give the bits of its reference, the classic tanhf written out plainly, for every input
+// on every path; tests/kernels/ExactTanhEveryInput checks all 2^32 inputs, these tests a spread of a
+// few million and the edges of tanhf's cases. Where the C library's tanhf is that same classic one
+// (glibc on x86-64) the reference is checked against it too; elsewhere the library's may differ.
 #include "support/FloatBits.h"
 #include "kernels/ExactTanh.h"
 
@@ -10,13 +12,9 @@
 #include <cstring>
 #include <vector>
 
-#if ZINTRA_X86_KERNELS
-#include <xmmintrin.h>
-#endif
-
 using testing_support::bitsOf;
 using testing_support::floatFrom;
-#if ZINTRA_X86_KERNELS
+#if ZINTRA_CAN_FLUSH_DENORMALS
 using testing_support::DenormalsFlushed;
 #endif
 
@@ -53,11 +51,11 @@ namespace
         return inputs;
     }
 
-    void expectEveryPathMatchesTanhf (const std::vector<float>& inputs)
+    void expectEveryPathMatchesTheReference (const std::vector<float>& inputs)
     {
         std::vector<float> expected;
         for (const float x : inputs)
-            expected.push_back (std::tanh (x));
+            expected.push_back (ExactTanh::reference (x));
 
         for (const auto path : allKernelPaths)
         {
@@ -72,26 +70,62 @@ namespace
             for (std::size_t i = 0; i < inputs.size(); ++i)
                 if (bitsOf (actual[i]) != bitsOf (expected[i]) && mismatches++ == 0)
                     ADD_FAILURE() << std::hex << "first mismatch: input 0x" << bitsOf (inputs[i]) << " gave 0x" << bitsOf (actual[i])
-                                  << ", tanhf gives 0x" << bitsOf (expected[i]);
+                                  << ", the reference gives 0x" << bitsOf (expected[i]);
             EXPECT_EQ (mismatches, 0u);
         }
     }
 
+    std::size_t referenceMismatchesWithTheLibrary (const std::vector<float>& inputs)
+    {
+        std::size_t mismatches = 0;
+        for (const float x : inputs)
+            if (bitsOf (ExactTanh::reference (x)) != bitsOf (std::tanh (x)) && mismatches++ == 0)
+                ADD_FAILURE() << std::hex << "first mismatch: input 0x" << bitsOf (x) << ": the reference gives 0x"
+                              << bitsOf (ExactTanh::reference (x)) << ", tanhf 0x" << bitsOf (std::tanh (x));
+        return mismatches;
+    }
 }
 
-TEST (ExactTanh, EveryPathGivesTanhfsBitsOnSampledInputs)
+TEST (ExactTanh, EveryPathGivesTheReferencesBitsOnSampledInputs)
 {
-    expectEveryPathMatchesTanhf (sampledInputs());
+    expectEveryPathMatchesTheReference (sampledInputs());
 }
 
-TEST (ExactTanh, EveryPathGivesTanhfsBitsWithDenormalsFlushed)
+TEST (ExactTanh, EveryPathGivesTheReferencesBitsWithDenormalsFlushed)
 {
-#if ZINTRA_X86_KERNELS
+#if ZINTRA_CAN_FLUSH_DENORMALS
     const auto inputs = sampledInputs();
     DenormalsFlushed flushed;
-    expectEveryPathMatchesTanhf (inputs);
+    expectEveryPathMatchesTheReference (inputs);
 #else
-    GTEST_SKIP() << "the flush modes are set through the x86 MXCSR register";
+    GTEST_SKIP() << "no flush mode is known for this processor";
+#endif
+}
+
+// The bits the reference gives on x86-64 (where it is glibc's tanhf, checked below), pinned as one
+// hash over every 4099th bit pattern: the same on every processor, arm64 included.
+TEST (ExactTanh, TheReferenceGivesTheSameBitsOnEveryProcessor)
+{
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
+    for (std::uint64_t bits = 0; bits < (1ull << 32); bits += 4099)
+    {
+        hash ^= bitsOf (ExactTanh::reference (floatFrom (static_cast<std::uint32_t> (bits))));
+        hash *= 1099511628211ull;
+    }
+    EXPECT_EQ (hash, 0x9ac048e45dab0e6eull) << std::hex << hash;
+}
+
+TEST (ExactTanh, TheReferenceIsTheLibrarysTanhfWhereThatIsTheClassicOne)
+{
+#if defined(__x86_64__) && defined(__GLIBC__)
+    const auto inputs = sampledInputs();
+    EXPECT_EQ (referenceMismatchesWithTheLibrary (inputs), 0u);
+#if ZINTRA_CAN_FLUSH_DENORMALS
+    DenormalsFlushed flushed;
+    EXPECT_EQ (referenceMismatchesWithTheLibrary (inputs), 0u);
+#endif
+#else
+    GTEST_SKIP() << "this C library's tanhf is not the classic one the kernels reproduce";
 #endif
 }
 
@@ -109,7 +143,7 @@ TEST (ExactTanh, RunsOfEveryLengthInPlaceAndApart)
 
         std::vector<float> expected;
         for (const float x : inputs)
-            expected.push_back (std::tanh (x));
+            expected.push_back (ExactTanh::reference (x));
 
         auto check = [&] (const std::vector<float>& output, const char* how) {
             SCOPED_TRACE (testing::Message() << how << ", count " << count);

@@ -1,7 +1,12 @@
 #include "support/AllocationCounter.h"
 #include "support/ProcessorHelpers.h"
+#include "support/SystemCallCounter.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <unistd.h>
 
 using namespace testing_support;
 
@@ -38,6 +43,67 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksNorWrites)
             EXPECT_EQ (total.locks, 0);
             EXPECT_EQ (total.writes, 0);
         }
+}
+
+// The system calls are counted on an audio thread of its own; the parameter changes come from this
+// thread between its blocks, as a host's automation thread makes them (the framework may post a
+// message for them, which is a system call of that thread, not of the audio thread). The two take
+// turns by spinning on an atomic, which is no system call either.
+TEST (RealtimeSafety, ProcessBlockMakesNoSystemCall)
+{
+    if (! systemCallsCanBeCounted())
+        GTEST_SKIP() << "system calls are counted on Linux x86-64 without a sanitizer";
+
+    for (const int channels : { 1, 2 })
+        for (const int blockSize : { 1, 32, 512, 4096 })
+        {
+            SCOPED_TRACE (testing::Message() << channels << " channels, blocks of " << blockSize);
+            AudioPluginAudioProcessor processor;
+            setLayout (processor, channels);
+            processor.prepareToPlay (48000.0, blockSize);
+
+            juce::AudioBuffer<float> buffer (channels, blockSize);
+            juce::MidiBuffer midi;
+            auto& detune = floatParameter (processor, "detuneKnob");
+            auto& saturation = floatParameter (processor, "saturationKnob");
+
+            constexpr int blocks = 64;
+            std::atomic<int> blocksAllowed { 0 }, blocksDone { 0 };
+            long systemCalls = -2;
+            std::thread audio ([&] {
+                systemCalls = systemCallsMadeBy ([&] {
+                    for (int block = 0; block < blocks; ++block)
+                    {
+                        while (blocksAllowed.load() <= block)
+                        {}
+                        processor.processBlock (buffer, midi);
+                        blocksDone.store (block + 1);
+                    }
+                });
+            });
+
+            for (int block = 0; block < blocks; ++block)
+            {
+                fillSignal (buffer, block * blockSize);
+                detune.setValueNotifyingHost ((float) (block % 10) / 10.0f);
+                saturation.setValueNotifyingHost ((float) (block % 5) / 5.0f);
+                blocksAllowed.store (block + 1);
+                while (blocksDone.load() <= block)
+                {}
+            }
+            audio.join();
+
+            EXPECT_EQ (systemCalls, 0);
+        }
+}
+
+TEST (RealtimeSafety, TheSystemCallCounterSeesWhatItIsMeantToSee)
+{
+    if (! systemCallsCanBeCounted())
+        GTEST_SKIP() << "system calls are counted on Linux x86-64 without a sanitizer";
+
+    EXPECT_EQ (systemCallsMadeBy ([] { (void) getppid(); }), 1);
+    EXPECT_EQ (systemCallsMadeBy ([] {}), 0);
 }
 
 namespace

@@ -5,6 +5,7 @@
 #include "effects/PitchShifter.h"
 #include "effects/Sine.h"
 #include "effects/Tremolo.h"
+#include "kernels/ExactTanh.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ namespace
                     u.compressor.processFrame (y, y);
                     const float drive = s.saturation * std::fabs (lfoValue);
                     if (drive != 0.0f)
-                        y = std::tanh (drive * y) / std::tanh (drive);
+                        y = ExactTanh::reference (drive * y) / ExactTanh::reference (drive);
                     buffer.setSample (c, n, x * (1.0f - s.dryWet) + y * s.dryWet);
                 }
                 lfo.tick();

@@ -1,0 +1,219 @@
+#include "support/Vst3BundleHost.h"
+
+#include <pluginterfaces/base/funknown.h>
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+// The identifiers of the interfaces used here (the SDK defines them in its hosting sources).
+DEF_CLASS_IID (IComponent)
+DEF_CLASS_IID (IAudioProcessor)
+DEF_CLASS_IID (IEditController)
+DEF_CLASS_IID (IParameterChanges)
+DEF_CLASS_IID (IParamValueQueue)
+
+namespace
+{
+    void check (bool ok, const char* what)
+    {
+        if (! ok)
+            throw std::runtime_error (std::string ("Zintra.vst3: ") + what);
+    }
+
+    // One point at the start of the block for each parameter: what a host sends when it sets values
+    // between blocks. Lives on the host's side, so reference counting is not needed.
+    class PointQueue final : public IParamValueQueue
+    {
+    public:
+        PointQueue (ParamID parameter, ParamValue normalised) : id (parameter), value (normalised) {}
+
+        ParamID PLUGIN_API getParameterId() override { return id; }
+        int32 PLUGIN_API getPointCount() override { return 1; }
+        tresult PLUGIN_API getPoint (int32 index, int32& sampleOffset, ParamValue& pointValue) override
+        {
+            if (index != 0)
+                return kInvalidArgument;
+            sampleOffset = 0;
+            pointValue = value;
+            return kResultOk;
+        }
+        tresult PLUGIN_API addPoint (int32, ParamValue, int32&) override { return kResultFalse; }
+
+        tresult PLUGIN_API queryInterface (const TUID queried, void** object) override
+        {
+            QUERY_INTERFACE (queried, object, FUnknown::iid, IParamValueQueue)
+            QUERY_INTERFACE (queried, object, IParamValueQueue::iid, IParamValueQueue)
+            *object = nullptr;
+            return kNoInterface;
+        }
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+
+    private:
+        ParamID id;
+        ParamValue value;
+    };
+
+    class ParameterChanges final : public IParameterChanges
+    {
+    public:
+        std::vector<PointQueue> queues;
+
+        int32 PLUGIN_API getParameterCount() override { return (int32) queues.size(); }
+        IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
+        {
+            return index >= 0 && index < (int32) queues.size() ? &queues[(size_t) index] : nullptr;
+        }
+        IParamValueQueue* PLUGIN_API addParameterData (const ParamID&, int32&) override { return nullptr; }
+
+        tresult PLUGIN_API queryInterface (const TUID queried, void** object) override
+        {
+            QUERY_INTERFACE (queried, object, FUnknown::iid, IParameterChanges)
+            QUERY_INTERFACE (queried, object, IParameterChanges::iid, IParameterChanges)
+            *object = nullptr;
+            return kNoInterface;
+        }
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+    };
+
+    template <typename Interface>
+    Interface* queryFrom (FUnknown* object)
+    {
+        void* result = nullptr;
+        return object->queryInterface (Interface::iid, &result) == kResultOk ? static_cast<Interface*> (result) : nullptr;
+    }
+}
+
+struct Vst3BundleHost::Plugin
+{
+    void* module = nullptr;
+    IPluginFactory* factory = nullptr;
+    IComponent* component = nullptr;
+    IAudioProcessor* processor = nullptr;
+    IEditController* controller = nullptr;
+    std::vector<ParamID> parameterIds;
+    ParameterChanges pending;
+    bool changesPending = false;
+
+    ~Plugin()
+    {
+        if (processor != nullptr)
+        {
+            processor->setProcessing (false);
+            processor->release();
+        }
+        if (component != nullptr)
+        {
+            component->setActive (false);
+            component->terminate();
+            component->release();
+        }
+        if (controller != nullptr)
+        {
+            controller->terminate();
+            controller->release();
+        }
+        if (factory != nullptr)
+            factory->release();
+        if (module != nullptr)
+        {
+            if (auto exit = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit")))
+                exit();
+            dlclose (module);
+        }
+    }
+};
+
+Vst3BundleHost::Vst3BundleHost (const char* moduleBinary, double sampleRate, int maxBlockSize) : plugin (std::make_unique<Plugin>())
+{
+    auto& p = *plugin;
+    p.module = dlopen (moduleBinary, RTLD_NOW | RTLD_LOCAL);
+    check (p.module != nullptr, "cannot be loaded");
+    auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (p.module, "ModuleEntry"));
+    auto getFactory = reinterpret_cast<IPluginFactory* (*) ()> (dlsym (p.module, "GetPluginFactory"));
+    check (entry != nullptr && getFactory != nullptr && entry (p.module), "has no VST3 entry points");
+    p.factory = getFactory();
+    check (p.factory != nullptr, "gives no factory");
+
+    // The first class of the audio-module category is the processor.
+    for (int32 i = 0; i < p.factory->countClasses() && p.component == nullptr; ++i)
+    {
+        PClassInfo info;
+        if (p.factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+        {
+            void* object = nullptr;
+            if (p.factory->createInstance (info.cid, IComponent::iid, &object) == kResultOk)
+                p.component = static_cast<IComponent*> (object);
+        }
+    }
+    check (p.component != nullptr && p.component->initialize (nullptr) == kResultOk, "gives no processor");
+    p.processor = queryFrom<IAudioProcessor> (p.component);
+    check (p.processor != nullptr, "has no IAudioProcessor");
+
+    // The controller, for the parameters' identifiers.
+    TUID controllerId;
+    void* object = nullptr;
+    check (p.component->getControllerClassId (controllerId) == kResultOk && p.factory->createInstance (controllerId, IEditController::iid, &object) == kResultOk,
+           "gives no controller");
+    p.controller = static_cast<IEditController*> (object);
+    check (p.controller->initialize (nullptr) == kResultOk, "controller does not initialise");
+    for (int32 i = 0; i < p.controller->getParameterCount(); ++i)
+    {
+        ParameterInfo info;
+        if (p.controller->getParameterInfo (i, info) == kResultOk && (info.flags & ParameterInfo::kIsBypass) == 0)
+            p.parameterIds.push_back (info.id);
+    }
+
+    SpeakerArrangement stereo = SpeakerArr::kStereo;
+    check (p.processor->setBusArrangements (&stereo, 1, &stereo, 1) == kResultOk, "refuses stereo");
+    ProcessSetup setup { kRealtime, kSample32, maxBlockSize, sampleRate };
+    check (p.processor->setupProcessing (setup) == kResultOk, "refuses the processing set-up");
+    check (p.component->setActive (true) == kResultOk, "does not activate");
+    p.processor->setProcessing (true);
+}
+
+Vst3BundleHost::~Vst3BundleHost() = default;
+
+void Vst3BundleHost::setEveryParameter (double normalisedValue)
+{
+    auto& p = *plugin;
+    p.pending.queues.clear();
+    for (const auto id : p.parameterIds)
+        p.pending.queues.emplace_back (id, normalisedValue);
+    p.changesPending = true;
+}
+
+void Vst3BundleHost::process (float* const* inputs, float* const* outputs, int numSamples)
+{
+    auto& p = *plugin;
+    AudioBusBuffers in, out;
+    in.numChannels = 2;
+    in.channelBuffers32 = const_cast<float**> (inputs);
+    out.numChannels = 2;
+    out.channelBuffers32 = const_cast<float**> (outputs);
+
+    ProcessData data;
+    data.processMode = kRealtime;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = numSamples;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &in;
+    data.outputs = &out;
+    data.inputParameterChanges = p.changesPending ? &p.pending : nullptr;
+    p.changesPending = false;
+
+    check (p.processor->process (data) == kResultOk, "process failed");
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+// Loads Zintra.vst3 as a VST3 host does (dlopen, ModuleEntry, GetPluginFactory), creates the
+// processor and its controller, prepares it for stereo at the given rate and block size, and calls
+// IAudioProcessor::process on blocks: nothing between the caller and the plug-in's own VST3 wrapper
+// but the SDK's interfaces.
+class Vst3BundleHost
+{
+public:
+    Vst3BundleHost (const char* moduleBinary, double sampleRate, int maxBlockSize);
+    ~Vst3BundleHost();
+
+    Vst3BundleHost (const Vst3BundleHost&) = delete;
+    Vst3BundleHost& operator= (const Vst3BundleHost&) = delete;
+
+    // Every one of the plug-in's own parameters (the bypass left alone) at this normalised value,
+    // handed over with the next block as the host's parameter changes.
+    void setEveryParameter (double normalisedValue);
+
+    // Processes one stereo block: the plug-in reads inputs and writes outputs (two channels each).
+    void process (float* const* inputs, float* const* outputs, int numSamples);
+
+private:
+    struct Plugin;
+    std::unique_ptr<Plugin> plugin;
+};
