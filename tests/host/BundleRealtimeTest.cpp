@@ -6,7 +6,7 @@
 // (tests/processor/RealtimeSafetyTest.cpp).
 #include "support/AllocationCounter.h"
 #include "support/SystemCallCounter.h"
-#include "support/Vst3BundleHost.h"
+#include "toolkit/Vst3BundleHost.h"
 
 #include <gtest/gtest.h>
 

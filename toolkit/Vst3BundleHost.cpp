@@ -1,4 +1,4 @@
-#include "support/Vst3BundleHost.h"
+#include "toolkit/Vst3BundleHost.h"
 
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/base/ipluginbase.h>
