@@ -9,8 +9,8 @@
 #   scripts/fuzz.sh --long        a million inputs each
 #
 # The targets are built in the ASan+UBSan build that scripts/sanitize.sh makes (the asan preset, in
-# build-asan). What the fuzzer finds lands in build-asan/fuzz/<target>/artifacts; reproduce it with
-# build-asan/fuzz/<target> FILE.
+# build-asan). What the fuzzer finds lands in build-asan/fuzz-runs/<target>/artifacts; reproduce it
+# with build-asan/fuzz/<target> FILE.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-asan
@@ -36,7 +36,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # fuzz TARGET SEEDS [OPTIONS...]: new inputs go to the first corpus directory; the seeds are only read.
 fuzz() {
   local target=$1 seeds=$2; shift 2
-  local work=$build/fuzz/$target
+  local work=$build/fuzz-runs/$target
   mkdir -p "$work/corpus" "$work/artifacts"
   echo "fuzz: $target" >&2
   "$build/fuzz/$target" "${limit[@]}" "$@" -timeout=10 -rss_limit_mb=4096 -use_value_profile=1 \
