@@ -12,17 +12,8 @@ preset=default
 if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then preset=$1; shift; fi
 jobs=${ZINTRA_JOBS:-$(nproc 2>/dev/null || sysctl -n hw.ncpu)}
 
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  # Paths inside the checkout are hashed relative to it, so every clone shares the cache.
-  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
-fi
-
-# Every build on this machine takes turns on one lock, so compiles never compete for the cores;
-# configuring compiles JUCE's juceaide, so it does too.
-locked=()
-command -v flock >/dev/null && locked=(flock /tmp/zintra-build.lock)
+# shellcheck source=lib/build-settings.sh
+. "$root/scripts/lib/build-settings.sh"
 cd "$root"
 "${locked[@]}" cmake --preset "$preset" "${launcher[@]}" >&2
 "${locked[@]}" cmake --build --preset "$preset" -j "$jobs" "$@" >&2

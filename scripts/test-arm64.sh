@@ -8,15 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=${ZINTRA_JOBS:-$(nproc)}
 
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
-fi
-
-# The same machine-wide lock as scripts/build.sh: one build at a time.
-locked=()
-command -v flock >/dev/null && locked=(flock /tmp/zintra-build.lock)
+# shellcheck source=lib/build-settings.sh
+. "$root/scripts/lib/build-settings.sh"
 "${locked[@]}" cmake -S tests/arm64 -B build-arm64 -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/Aarch64LinuxToolchain.cmake" "${launcher[@]}" >&2
 "${locked[@]}" cmake --build build-arm64 -j "$jobs" >&2
