@@ -180,6 +180,16 @@ Vst3BundleHost::Vst3BundleHost (const char* moduleBinary, double sampleRate, int
     check (p.processor->setBusArrangements (&stereo, 1, &stereo, 1) == kResultOk, "refuses stereo");
     ProcessSetup setup { kRealtime, kSample32, maxBlockSize, sampleRate };
     check (p.processor->setupProcessing (setup) == kResultOk, "refuses the processing set-up");
+
+    // The audio buses the plug-in marks active by default, switched on as hosts do: a bus left
+    // inactive is one the host feeds nothing, and the wrapper then hands the processor silence.
+    for (const auto direction : { kInput, kOutput })
+        for (int32 bus = 0; bus < p.component->getBusCount (kAudio, direction); ++bus)
+        {
+            BusInfo info;
+            if (p.component->getBusInfo (kAudio, direction, bus, info) == kResultOk && (info.flags & BusInfo::kDefaultActive) != 0)
+                check (p.component->activateBus (kAudio, direction, bus, true) == kResultOk, "refuses to activate a bus");
+        }
     check (p.component->setActive (true) == kResultOk, "does not activate");
     p.processor->setProcessing (true);
 }
