@@ -1,8 +1,8 @@
 #include "effects/BitCrusher.h"
+#include "effects/SameBits.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <iostream>
 #include <limits>
 
@@ -22,7 +22,7 @@ void BitCrusher::setQuantizedBitDepth (float newBitDepth)
 {
     // The step depends on the depth alone, and a host sets the same depth block after block: the
     // power function runs only when the depth changes.
-    if (std::memcmp (&newBitDepth, &stepDepth, sizeof stepDepth) == 0)
+    if (sameBits (newBitDepth, stepDepth))
         return;
 
     const double levels = std::pow (2.0, static_cast<double> (newBitDepth)) - 1.0;

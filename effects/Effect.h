@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstring>
+#include "effects/SameBits.h"
 
 // Base of the per-sample effect units: wraps a unit's own processing step with a bypass switch
 // and a dry/wet mix. Units are plain value types; the owner keeps them by value and may copy them.
@@ -105,5 +105,5 @@ private:
 
 inline bool Effect::mixesLike (const Effect& other) const noexcept
 {
-    return bypass == other.bypass && std::memcmp (&dryWet, &other.dryWet, sizeof dryWet) == 0 && std::memcmp (&dryGain, &other.dryGain, sizeof dryGain) == 0;
+    return bypass == other.bypass && sameBits (dryWet, other.dryWet) && sameBits (dryGain, other.dryGain);
 }

@@ -1,15 +1,7 @@
 #include "effects/Oscillator.h"
+#include "effects/SameBits.h"
 
 #include <cmath>
-#include <cstring>
-
-namespace
-{
-    bool sameBits (float a, float b) noexcept
-    {
-        return std::memcmp (&a, &b, sizeof a) == 0;
-    }
-}
 
 Oscillator::Oscillator (float initialSampleRate, float initialFrequency, float initialAmplitude)
     : amplitude (initialAmplitude),

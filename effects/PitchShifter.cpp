@@ -1,8 +1,8 @@
 #include "effects/PitchShifter.h"
+#include "effects/SameBits.h"
 
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 
 PitchShifter::PitchShifter (float initialPitch)
     : Effect (0.5f),
@@ -17,7 +17,7 @@ void PitchShifter::setPitch (float targetPitch)
 
     // Once the smoothing has settled the pitch stays the same block after block, and so does the
     // speed: the power function runs only when the pitch changes.
-    if (std::memcmp (&newPitch, &pitch, sizeof pitch) != 0)
+    if (! sameBits (newPitch, pitch))
         speed = semitoneToSpeed (newPitch);
 
     pitch = newPitch;

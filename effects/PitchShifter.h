@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstring>
 
 // Detunes by a few semitones with a circular delay line written at one sample per frame and read
 // at a fractional speed through two taps half a buffer apart, cross-fading between the taps when
@@ -100,7 +99,7 @@ inline void PitchShifter::setTaps (const Taps& taps) noexcept
 inline bool PitchShifter::tapsInStepWith (const PitchShifter& other) const noexcept
 {
     const auto a = getTaps(), b = other.getTaps();
-    return a.writeIndex == b.writeIndex && std::memcmp (&a.readPosition, &b.readPosition, sizeof (float)) == 0 && std::memcmp (&a.crossfade, &b.crossfade, sizeof (float)) == 0 && std::memcmp (&a.speed, &b.speed, sizeof (float)) == 0;
+    return a.writeIndex == b.writeIndex && sameBits (a.readPosition, b.readPosition) && sameBits (a.crossfade, b.crossfade) && sameBits (a.speed, b.speed);
 }
 
 inline PitchShifter::Reading PitchShifter::advance (Taps& taps) noexcept

@@ -1,7 +1,7 @@
 #include "effects/Sine.h"
+#include "effects/SameBits.h"
 
 #include <cmath>
-#include <cstring>
 
 Sine::Sine (float initialSampleRate, float initialFrequency, float initialAmplitude)
     : Oscillator (initialSampleRate, initialFrequency, initialAmplitude)
@@ -10,5 +10,5 @@ Sine::Sine (float initialSampleRate, float initialFrequency, float initialAmplit
 
 bool Sine::isInStepWith (const Sine& other) const noexcept
 {
-    return Oscillator::isInStepWith (other) && std::memcmp (&sample, &other.sample, sizeof sample) == 0;
+    return Oscillator::isInStepWith (other) && sameBits (sample, other.sample);
 }

@@ -3,8 +3,6 @@
 #include "effects/Effect.h"
 #include "effects/Sine.h"
 
-#include <cstring>
-
 // Multiplies each sample by a gain that a sine LFO sweeps between 1 - depth and 1.
 class Tremolo final : public Effect
 {
@@ -100,7 +98,7 @@ inline void Tremolo::process (const float* in, float* out, int count)
 
 inline void Tremolo::processPair (Tremolo& a, const float* inA, float* outA, Tremolo& b, const float* inB, float* outB, int count)
 {
-    const bool inStep = ! a.isBypassed() && a.mixesLike (b) && std::memcmp (&a.modDepth, &b.modDepth, sizeof a.modDepth) == 0 && a.oscillator.isInStepWith (b.oscillator);
+    const bool inStep = ! a.isBypassed() && a.mixesLike (b) && sameBits (a.modDepth, b.modDepth) && a.oscillator.isInStepWith (b.oscillator);
     if (! inStep)
     {
         a.process (inA, outA, count);
