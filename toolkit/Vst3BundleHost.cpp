@@ -31,9 +31,26 @@ namespace
             throw std::runtime_error (std::string ("Zintra.vst3: ") + what);
     }
 
+    // An object of the host's that the plug-in is handed for one call: it answers for its one
+    // interface, and lives on the host's side, so reference counting is not needed.
+    template <typename Interface>
+    class HostObject : public Interface
+    {
+    public:
+        tresult PLUGIN_API queryInterface (const TUID queried, void** object) override
+        {
+            QUERY_INTERFACE (queried, object, FUnknown::iid, Interface)
+            QUERY_INTERFACE (queried, object, Interface::iid, Interface)
+            *object = nullptr;
+            return kNoInterface;
+        }
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+    };
+
     // One point at the start of the block for each parameter: what a host sends when it sets values
-    // between blocks. Lives on the host's side, so reference counting is not needed.
-    class PointQueue final : public IParamValueQueue
+    // between blocks.
+    class PointQueue final : public HostObject<IParamValueQueue>
     {
     public:
         PointQueue (ParamID parameter, ParamValue normalised) : id (parameter), value (normalised) {}
@@ -50,22 +67,12 @@ namespace
         }
         tresult PLUGIN_API addPoint (int32, ParamValue, int32&) override { return kResultFalse; }
 
-        tresult PLUGIN_API queryInterface (const TUID queried, void** object) override
-        {
-            QUERY_INTERFACE (queried, object, FUnknown::iid, IParamValueQueue)
-            QUERY_INTERFACE (queried, object, IParamValueQueue::iid, IParamValueQueue)
-            *object = nullptr;
-            return kNoInterface;
-        }
-        uint32 PLUGIN_API addRef() override { return 1; }
-        uint32 PLUGIN_API release() override { return 1; }
-
     private:
         ParamID id;
         ParamValue value;
     };
 
-    class ParameterChanges final : public IParameterChanges
+    class ParameterChanges final : public HostObject<IParameterChanges>
     {
     public:
         std::vector<PointQueue> queues;
@@ -76,16 +83,6 @@ namespace
             return index >= 0 && index < (int32) queues.size() ? &queues[(size_t) index] : nullptr;
         }
         IParamValueQueue* PLUGIN_API addParameterData (const ParamID&, int32&) override { return nullptr; }
-
-        tresult PLUGIN_API queryInterface (const TUID queried, void** object) override
-        {
-            QUERY_INTERFACE (queried, object, FUnknown::iid, IParameterChanges)
-            QUERY_INTERFACE (queried, object, IParameterChanges::iid, IParameterChanges)
-            *object = nullptr;
-            return kNoInterface;
-        }
-        uint32 PLUGIN_API addRef() override { return 1; }
-        uint32 PLUGIN_API release() override { return 1; }
     };
 
     template <typename Interface>
