@@ -10,39 +10,64 @@
 
 using namespace testing_support;
 
-TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksNorWrites)
+namespace
 {
-    for (const int channels : { 1, 2 })
-        for (const int blockSize : { 1, 32, 512, 4096 })
+    // A processor laid out for some channels and prepared for blocks of one size, with the buffers a
+    // host hands it.
+    struct PreparedProcessor
+    {
+        PreparedProcessor (int channels, int blockSize) : buffer (channels, blockSize)
         {
-            SCOPED_TRACE (testing::Message() << channels << " channels, blocks of " << blockSize);
-            AudioPluginAudioProcessor processor;
             setLayout (processor, channels);
             processor.prepareToPlay (48000.0, blockSize);
-
-            juce::AudioBuffer<float> buffer (channels, blockSize);
-            juce::MidiBuffer midi;
-            auto& detune = floatParameter (processor, "detuneKnob");
-            auto& bitDepth = floatParameter (processor, "bitDepthKnob");
-            auto& saturation = floatParameter (processor, "saturationKnob");
-
-            RealtimeViolations total;
-            for (int block = 0; block < 64; ++block)
-            {
-                fillSignal (buffer, block * blockSize);
-                // Parameter changes happen between blocks, as a host's automation thread makes them.
-                detune.setValueNotifyingHost ((float) (block % 10) / 10.0f);
-                bitDepth.setValueNotifyingHost ((float) (block % 7) / 7.0f);
-                saturation.setValueNotifyingHost ((float) (block % 5) / 5.0f);
-
-                RealtimeWatch watch;
-                processor.processBlock (buffer, midi);
-                total += watch.violations();
-            }
-            EXPECT_EQ (total.allocations, 0);
-            EXPECT_EQ (total.locks, 0);
-            EXPECT_EQ (total.writes, 0);
         }
+
+        AudioPluginAudioProcessor processor;
+        juce::AudioBuffer<float> buffer;
+        juce::MidiBuffer midi;
+    };
+
+    // check (prepared, blockSize) for mono and stereo at every block size a host might use.
+    template <typename Check>
+    void forEveryLayoutAndBlockSize (Check&& check)
+    {
+        for (const int channels : { 1, 2 })
+            for (const int blockSize : { 1, 32, 512, 4096 })
+            {
+                SCOPED_TRACE (testing::Message() << channels << " channels, blocks of " << blockSize);
+                PreparedProcessor prepared (channels, blockSize);
+                check (prepared, blockSize);
+            }
+    }
+}
+
+TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksNorWrites)
+{
+    forEveryLayoutAndBlockSize ([] (PreparedProcessor& prepared, int blockSize) {
+        auto& processor = prepared.processor;
+        auto& buffer = prepared.buffer;
+        auto& midi = prepared.midi;
+        auto& detune = floatParameter (processor, "detuneKnob");
+        auto& bitDepth = floatParameter (processor, "bitDepthKnob");
+        auto& saturation = floatParameter (processor, "saturationKnob");
+
+        RealtimeViolations total;
+        for (int block = 0; block < 64; ++block)
+        {
+            fillSignal (buffer, block * blockSize);
+            // Parameter changes happen between blocks, as a host's automation thread makes them.
+            detune.setValueNotifyingHost ((float) (block % 10) / 10.0f);
+            bitDepth.setValueNotifyingHost ((float) (block % 7) / 7.0f);
+            saturation.setValueNotifyingHost ((float) (block % 5) / 5.0f);
+
+            RealtimeWatch watch;
+            processor.processBlock (buffer, midi);
+            total += watch.violations();
+        }
+        EXPECT_EQ (total.allocations, 0);
+        EXPECT_EQ (total.locks, 0);
+        EXPECT_EQ (total.writes, 0);
+    });
 }
 
 // The system calls are counted on an audio thread of its own; the parameter changes come from this
@@ -54,47 +79,41 @@ TEST (RealtimeSafety, ProcessBlockMakesNoSystemCall)
     if (! systemCallsCanBeCounted())
         GTEST_SKIP() << "system calls are counted on Linux x86-64 without a sanitizer";
 
-    for (const int channels : { 1, 2 })
-        for (const int blockSize : { 1, 32, 512, 4096 })
-        {
-            SCOPED_TRACE (testing::Message() << channels << " channels, blocks of " << blockSize);
-            AudioPluginAudioProcessor processor;
-            setLayout (processor, channels);
-            processor.prepareToPlay (48000.0, blockSize);
+    forEveryLayoutAndBlockSize ([] (PreparedProcessor& prepared, int blockSize) {
+        auto& processor = prepared.processor;
+        auto& buffer = prepared.buffer;
+        auto& midi = prepared.midi;
+        auto& detune = floatParameter (processor, "detuneKnob");
+        auto& saturation = floatParameter (processor, "saturationKnob");
 
-            juce::AudioBuffer<float> buffer (channels, blockSize);
-            juce::MidiBuffer midi;
-            auto& detune = floatParameter (processor, "detuneKnob");
-            auto& saturation = floatParameter (processor, "saturationKnob");
-
-            constexpr int blocks = 64;
-            std::atomic<int> blocksAllowed { 0 }, blocksDone { 0 };
-            long systemCalls = -2;
-            std::thread audio ([&] {
-                systemCalls = systemCallsMadeBy ([&] {
-                    for (int block = 0; block < blocks; ++block)
-                    {
-                        while (blocksAllowed.load() <= block)
-                        {}
-                        processor.processBlock (buffer, midi);
-                        blocksDone.store (block + 1);
-                    }
-                });
+        constexpr int blocks = 64;
+        std::atomic<int> blocksAllowed { 0 }, blocksDone { 0 };
+        long systemCalls = -2;
+        std::thread audio ([&] {
+            systemCalls = systemCallsMadeBy ([&] {
+                for (int block = 0; block < blocks; ++block)
+                {
+                    while (blocksAllowed.load() <= block)
+                    {}
+                    processor.processBlock (buffer, midi);
+                    blocksDone.store (block + 1);
+                }
             });
+        });
 
-            for (int block = 0; block < blocks; ++block)
-            {
-                fillSignal (buffer, block * blockSize);
-                detune.setValueNotifyingHost ((float) (block % 10) / 10.0f);
-                saturation.setValueNotifyingHost ((float) (block % 5) / 5.0f);
-                blocksAllowed.store (block + 1);
-                while (blocksDone.load() <= block)
-                {}
-            }
-            audio.join();
-
-            EXPECT_EQ (systemCalls, 0);
+        for (int block = 0; block < blocks; ++block)
+        {
+            fillSignal (buffer, block * blockSize);
+            detune.setValueNotifyingHost ((float) (block % 10) / 10.0f);
+            saturation.setValueNotifyingHost ((float) (block % 5) / 5.0f);
+            blocksAllowed.store (block + 1);
+            while (blocksDone.load() <= block)
+            {}
         }
+        audio.join();
+
+        EXPECT_EQ (systemCalls, 0);
+    });
 }
 
 TEST (RealtimeSafety, TheSystemCallCounterSeesWhatItIsMeantToSee)
