@@ -8,6 +8,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -184,6 +185,28 @@ namespace
             if (alongX != horizontal || alongY == horizontal)
                 return ::testing::AssertionFailure() << "the ring's arrow does not lie " << (horizontal ? "across" : "up and down");
 
+            return ::testing::AssertionSuccess();
+        }
+
+        // The window draws a change at its next repaint, which a busy machine may put off past the
+        // host's fixed pump after an event: the check's last answer once it holds, or after a second.
+        template <typename Check>
+        ::testing::AssertionResult onceDrawn (Check&& check)
+        {
+            const auto deadline = std::chrono::steady_clock::now() + 1s;
+            auto result = check();
+            while (! result && std::chrono::steady_clock::now() < deadline)
+            {
+                host.pump (20ms);
+                result = check();
+            }
+            return result;
+        }
+
+        ::testing::AssertionResult noRing()
+        {
+            if (const auto ring = host.findColour (ringColour))
+                return ::testing::AssertionFailure() << "a ring at " << ring->left << ", " << ring->top;
             return ::testing::AssertionSuccess();
         }
 
@@ -368,7 +391,7 @@ TEST_F (RealWindow, FromTheKeyboardEachPressIsOneGestureAndTheThumbIsDrawnThere)
         SCOPED_TRACE ("press " + std::to_string (index++));
         host.pressKey (p.keysym, p.shift);
         const auto edits = host.takeEdits();
-        EXPECT_TRUE (ringOn (p.ringedThumb, p.horizontal));
+        EXPECT_TRUE (onceDrawn ([&] { return ringOn (p.ringedThumb, p.horizontal); }));
 
         if (p.changed == nullptr)
         {
@@ -394,7 +417,7 @@ TEST_F (RealWindow, FromTheKeyboardEachPressIsOneGestureAndTheThumbIsDrawnThere)
     }
 
     host.focusHostWindow();
-    EXPECT_FALSE (host.findColour (ringColour).has_value()) << "the ring goes with the focus";
+    EXPECT_TRUE (onceDrawn ([&] { return noRing(); })) << "the ring goes with the focus";
 }
 
 // What a host's generic editor offers instead of the pad: each parameter's text for a value and
