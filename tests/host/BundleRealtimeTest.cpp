@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace testing_support;
@@ -90,5 +92,49 @@ TEST (BundleRealtimeSafety, TheHostsInputReachesTheProcessor)
         SCOPED_TRACE (c);
         EXPECT_NE (firstOut[c], secondOut[c]);
         EXPECT_NE (firstOut[c], std::vector<float> (blockSize, 0.0f));
+    }
+}
+
+// The host may hand the plug-in its input and output in the same buffers, or even in each other's
+// channels: the output is the same, bit for bit, as with buffers of their own.
+TEST (BundleRealtimeSafety, WhereverTheHostPutsItsBuffersTheOutputIsTheSame)
+{
+    constexpr int blockSize = 96, blocks = 4;
+    std::vector<float> source[2];
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < blockSize * blocks; ++n)
+            source[c].push_back (0.7f * std::sin (0.02f * (float) ((c + 1) * n)));
+
+    enum class Buffers { separate, inPlace, crossed };
+    const auto render = [&] (Buffers buffers) {
+        Vst3BundleHost host (ZINTRA_BUNDLE_BINARY, 48000.0, blockSize);
+        host.setEveryParameter (0.6);
+        std::vector<float> rendered[2], a (blockSize), b (blockSize), outA (blockSize), outB (blockSize);
+        for (int block = 0; block < blocks; ++block)
+        {
+            const auto start = source[0].begin() + block * blockSize, startRight = source[1].begin() + block * blockSize;
+            std::copy (start, start + blockSize, a.begin());
+            std::copy (startRight, startRight + blockSize, b.begin());
+            float* inputs[] { a.data(), b.data() };
+            float* separate[] { outA.data(), outB.data() };
+            float* crossed[] { b.data(), a.data() };
+            host.process (inputs, buffers == Buffers::separate ? separate : buffers == Buffers::inPlace ? inputs : crossed, blockSize);
+
+            const auto& left = buffers == Buffers::separate ? outA : buffers == Buffers::inPlace ? a : b;
+            const auto& right = buffers == Buffers::separate ? outB : buffers == Buffers::inPlace ? b : a;
+            rendered[0].insert (rendered[0].end(), left.begin(), left.end());
+            rendered[1].insert (rendered[1].end(), right.begin(), right.end());
+        }
+        return std::vector<std::vector<float>> { rendered[0], rendered[1] };
+    };
+
+    const auto expected = render (Buffers::separate);
+    EXPECT_NE (expected[0], source[0]);
+    for (const auto buffers : { Buffers::inPlace, Buffers::crossed })
+    {
+        SCOPED_TRACE (buffers == Buffers::inPlace ? "in place" : "crossed");
+        const auto actual = render (buffers);
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ (0, std::memcmp (actual[(size_t) c].data(), expected[(size_t) c].data(), sizeof (float) * expected[(size_t) c].size())) << "channel " << c;
     }
 }
