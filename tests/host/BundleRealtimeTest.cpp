@@ -105,36 +105,43 @@ TEST (BundleRealtimeSafety, WhereverTheHostPutsItsBuffersTheOutputIsTheSame)
         for (int n = 0; n < blockSize * blocks; ++n)
             source[c].push_back (0.7f * std::sin (0.02f * (float) ((c + 1) * n)));
 
-    enum class Buffers { separate, inPlace, crossed };
-    const auto render = [&] (Buffers buffers) {
+    // Where the host puts each block's left and right output, among its buffers {in left, in right,
+    // out left, out right}.
+    struct Arrangement
+    {
+        const char* name;
+        int left, right;
+    };
+    const Arrangement separate { "separate", 2, 3 }, inPlace { "in place", 0, 1 }, crossed { "crossed", 1, 0 };
+
+    const auto render = [&] (const Arrangement& arrangement) {
         Vst3BundleHost host (ZINTRA_BUNDLE_BINARY, 48000.0, blockSize);
         host.setEveryParameter (0.6);
-        std::vector<float> rendered[2], a (blockSize), b (blockSize), outA (blockSize), outB (blockSize);
+        std::vector<float> buffers[4], rendered[2];
+        for (auto& buffer : buffers)
+            buffer.resize (blockSize);
         for (int block = 0; block < blocks; ++block)
         {
-            const auto start = source[0].begin() + block * blockSize, startRight = source[1].begin() + block * blockSize;
-            std::copy (start, start + blockSize, a.begin());
-            std::copy (startRight, startRight + blockSize, b.begin());
-            float* inputs[] { a.data(), b.data() };
-            float* separate[] { outA.data(), outB.data() };
-            float* crossed[] { b.data(), a.data() };
-            host.process (inputs, buffers == Buffers::separate ? separate : buffers == Buffers::inPlace ? inputs : crossed, blockSize);
+            for (int c = 0; c < 2; ++c)
+                std::copy_n (source[c].begin() + block * blockSize, blockSize, buffers[c].begin());
+            float* inputs[] { buffers[0].data(), buffers[1].data() };
+            float* outputs[] { buffers[arrangement.left].data(), buffers[arrangement.right].data() };
+            host.process (inputs, outputs, blockSize);
 
-            const auto& left = buffers == Buffers::separate ? outA : buffers == Buffers::inPlace ? a : b;
-            const auto& right = buffers == Buffers::separate ? outB : buffers == Buffers::inPlace ? b : a;
-            rendered[0].insert (rendered[0].end(), left.begin(), left.end());
-            rendered[1].insert (rendered[1].end(), right.begin(), right.end());
+            for (int c = 0; c < 2; ++c)
+                rendered[c].insert (rendered[c].end(), outputs[c], outputs[c] + blockSize);
         }
         return std::vector<std::vector<float>> { rendered[0], rendered[1] };
     };
 
-    const auto expected = render (Buffers::separate);
+    const auto expected = render (separate);
     EXPECT_NE (expected[0], source[0]);
-    for (const auto buffers : { Buffers::inPlace, Buffers::crossed })
+    for (const auto& arrangement : { inPlace, crossed })
     {
-        SCOPED_TRACE (buffers == Buffers::inPlace ? "in place" : "crossed");
-        const auto actual = render (buffers);
+        SCOPED_TRACE (arrangement.name);
+        const auto actual = render (arrangement);
         for (int c = 0; c < 2; ++c)
-            EXPECT_EQ (0, std::memcmp (actual[(size_t) c].data(), expected[(size_t) c].data(), sizeof (float) * expected[(size_t) c].size())) << "channel " << c;
+            EXPECT_EQ (0, std::memcmp (actual[(size_t) c].data(), expected[(size_t) c].data(), sizeof (float) * expected[(size_t) c].size()))
+                << "channel " << c;
     }
 }
