@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -160,6 +161,47 @@ namespace
         return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     }
 
+    // The two sides of a ratio, timed alternately. "ratio" is the quotient of their totals.
+    // "best_ratio" is that of each side's fastest pass over the whole source (a window of
+    // iterations covering sourceLength frames, so each side's cheapest stretch of input does not
+    // count alone): the figure least disturbed by other work on a shared machine, as a slower spell
+    // only ever adds time.
+    class Sides
+    {
+    public:
+        explicit Sides (int framesPerIteration) : window (std::max (1, sourceLength / framesPerIteration)) {}
+
+        void add (double firstSeconds, double secondSeconds)
+        {
+            first += firstSeconds;
+            second += secondSeconds;
+            windowFirst += firstSeconds;
+            windowSecond += secondSeconds;
+            if (++inWindow == window)
+            {
+                bestFirst = std::min (bestFirst, windowFirst);
+                bestSecond = std::min (bestSecond, windowSecond);
+                windowFirst = windowSecond = 0.0;
+                inWindow = 0;
+            }
+        }
+
+        void report (benchmark::State& state) const
+        {
+            state.counters["ratio"] = first / second;
+            if (bestFirst < HUGE_VAL)
+                state.counters["best_ratio"] = bestFirst / bestSecond;
+        }
+
+        double first = 0.0, second = 0.0;
+
+    private:
+        const int window;
+        int inWindow = 0;
+        double windowFirst = 0.0, windowSecond = 0.0;
+        double bestFirst = HUGE_VAL, bestSecond = HUGE_VAL;
+    };
+
     template <typename Run>
     void ProcessBlock (benchmark::State& state)
     {
@@ -191,14 +233,14 @@ namespace
     void FloorOverPlainCRatio (benchmark::State& state)
     {
         FloorFrames cpp, plainC;
-        double cppSeconds = 0.0, plainCSeconds = 0.0;
+        Sides sides (512);
         for (auto _ : state)
         {
-            cppSeconds += secondsFor ([&] { cpp.frames (cppFloor, 512); });
-            plainCSeconds += secondsFor ([&] { plainC.frames (plainCFloor, 512); });
+            sides.add (secondsFor ([&] { cpp.frames (cppFloor, 512); }), secondsFor ([&] { plainC.frames (plainCFloor, 512); }));
         }
         const auto frames = (double) state.iterations() * 512;
-        state.counters["ratio"] = cppSeconds / plainCSeconds;
+        const auto cppSeconds = sides.first, plainCSeconds = sides.second;
+        sides.report (state);
         state.counters["floor_ns"] = 1.0e9 * cppSeconds / frames;
         state.counters["plain_c_ns"] = 1.0e9 * plainCSeconds / frames;
         state.SetItemsProcessed (state.iterations() * 512);
@@ -211,14 +253,14 @@ namespace
         const auto blockSize = (int) state.range (0);
         Run run (blockSize);
         FloorFrames floor;
-        double processSeconds = 0.0, floorSeconds = 0.0;
+        Sides sides (blockSize);
         for (auto _ : state)
         {
-            processSeconds += secondsFor ([&] { run.processBlock(); });
-            floorSeconds += secondsFor ([&] { floor.frames (cppFloor, blockSize); });
+            sides.add (secondsFor ([&] { run.processBlock(); }), secondsFor ([&] { floor.frames (cppFloor, blockSize); }));
         }
         const auto frames = (double) state.iterations() * blockSize;
-        state.counters["ratio"] = processSeconds / floorSeconds;
+        const auto processSeconds = sides.first, floorSeconds = sides.second;
+        sides.report (state);
         state.counters["process_ns"] = 1.0e9 * processSeconds / frames;
         state.counters["floor_ns"] = 1.0e9 * floorSeconds / frames;
         state.SetItemsProcessed (state.iterations() * blockSize);
@@ -229,13 +271,13 @@ namespace
     void Block32OverBlock4096Ratio (benchmark::State& state)
     {
         Run small (32), large (4096);
-        double smallSeconds = 0.0, largeSeconds = 0.0;
+        Sides sides (4096);
         for (auto _ : state)
         {
-            smallSeconds += secondsFor ([&] { for (int k = 0; k < 4096 / 32; ++k) small.processBlock(); });
-            largeSeconds += secondsFor ([&] { large.processBlock(); });
+            sides.add (secondsFor ([&] { for (int k = 0; k < 4096 / 32; ++k) small.processBlock(); }),
+                       secondsFor ([&] { large.processBlock(); }));
         }
-        state.counters["ratio"] = smallSeconds / largeSeconds;
+        sides.report (state);
         state.SetItemsProcessed (state.iterations() * 4096);
     }
 }
