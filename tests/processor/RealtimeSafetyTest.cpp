@@ -16,18 +16,36 @@ namespace
     // host hands it.
     struct PreparedProcessor
     {
-        PreparedProcessor (int channels, int blockSize) : buffer (channels, blockSize)
+        PreparedProcessor (int channels, int size) : blockSize (size), buffer (channels, size)
         {
             setLayout (processor, channels);
             processor.prepareToPlay (48000.0, blockSize);
         }
 
+        // What a host does before block number `block`: it fills the input, and its automation
+        // thread changes parameters between blocks.
+        void prepareBlock (int block)
+        {
+            fillSignal (buffer, block * blockSize);
+            detune.setValueNotifyingHost ((float) (block % 10) / 10.0f);
+            bitDepth.setValueNotifyingHost ((float) (block % 7) / 7.0f);
+            saturation.setValueNotifyingHost ((float) (block % 5) / 5.0f);
+        }
+
+        void processBlock() { processor.processBlock (buffer, midi); }
+
+        const int blockSize;
         AudioPluginAudioProcessor processor;
         juce::AudioBuffer<float> buffer;
         juce::MidiBuffer midi;
+
+    private:
+        juce::AudioParameterFloat& detune = floatParameter (processor, "detuneKnob");
+        juce::AudioParameterFloat& bitDepth = floatParameter (processor, "bitDepthKnob");
+        juce::AudioParameterFloat& saturation = floatParameter (processor, "saturationKnob");
     };
 
-    // check (prepared, blockSize) for mono and stereo at every block size a host might use.
+    // check (prepared) for mono and stereo at every block size a host might use.
     template <typename Check>
     void forEveryLayoutAndBlockSize (Check&& check)
     {
@@ -36,32 +54,23 @@ namespace
             {
                 SCOPED_TRACE (testing::Message() << channels << " channels, blocks of " << blockSize);
                 PreparedProcessor prepared (channels, blockSize);
-                check (prepared, blockSize);
+                check (prepared);
             }
     }
+
+    constexpr int blocks = 64;
 }
 
 TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksNorWrites)
 {
-    forEveryLayoutAndBlockSize ([] (PreparedProcessor& prepared, int blockSize) {
-        auto& processor = prepared.processor;
-        auto& buffer = prepared.buffer;
-        auto& midi = prepared.midi;
-        auto& detune = floatParameter (processor, "detuneKnob");
-        auto& bitDepth = floatParameter (processor, "bitDepthKnob");
-        auto& saturation = floatParameter (processor, "saturationKnob");
-
+    forEveryLayoutAndBlockSize ([] (PreparedProcessor& prepared) {
         RealtimeViolations total;
-        for (int block = 0; block < 64; ++block)
+        for (int block = 0; block < blocks; ++block)
         {
-            fillSignal (buffer, block * blockSize);
-            // Parameter changes happen between blocks, as a host's automation thread makes them.
-            detune.setValueNotifyingHost ((float) (block % 10) / 10.0f);
-            bitDepth.setValueNotifyingHost ((float) (block % 7) / 7.0f);
-            saturation.setValueNotifyingHost ((float) (block % 5) / 5.0f);
+            prepared.prepareBlock (block);
 
             RealtimeWatch watch;
-            processor.processBlock (buffer, midi);
+            prepared.processBlock();
             total += watch.violations();
         }
         EXPECT_EQ (total.allocations, 0);
@@ -70,23 +79,16 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksNorWrites)
     });
 }
 
-// The system calls are counted on an audio thread of its own; the parameter changes come from this
-// thread between its blocks, as a host's automation thread makes them (the framework may post a
-// message for them, which is a system call of that thread, not of the audio thread). The two take
+// The system calls are counted on an audio thread of its own; the host's work between blocks is
+// done on this thread, as a host's automation thread does it (the framework may post a message for
+// a parameter change, which is a system call of that thread, not of the audio thread). The two take
 // turns by spinning on an atomic, which is no system call either.
 TEST (RealtimeSafety, ProcessBlockMakesNoSystemCall)
 {
     if (! systemCallsCanBeCounted())
         GTEST_SKIP() << "system calls are counted on Linux x86-64 without a sanitizer";
 
-    forEveryLayoutAndBlockSize ([] (PreparedProcessor& prepared, int blockSize) {
-        auto& processor = prepared.processor;
-        auto& buffer = prepared.buffer;
-        auto& midi = prepared.midi;
-        auto& detune = floatParameter (processor, "detuneKnob");
-        auto& saturation = floatParameter (processor, "saturationKnob");
-
-        constexpr int blocks = 64;
+    forEveryLayoutAndBlockSize ([] (PreparedProcessor& prepared) {
         std::atomic<int> blocksAllowed { 0 }, blocksDone { 0 };
         long systemCalls = -2;
         std::thread audio ([&] {
@@ -95,7 +97,7 @@ TEST (RealtimeSafety, ProcessBlockMakesNoSystemCall)
                 {
                     while (blocksAllowed.load() <= block)
                     {}
-                    processor.processBlock (buffer, midi);
+                    prepared.processBlock();
                     blocksDone.store (block + 1);
                 }
             });
@@ -103,9 +105,7 @@ TEST (RealtimeSafety, ProcessBlockMakesNoSystemCall)
 
         for (int block = 0; block < blocks; ++block)
         {
-            fillSignal (buffer, block * blockSize);
-            detune.setValueNotifyingHost ((float) (block % 10) / 10.0f);
-            saturation.setValueNotifyingHost ((float) (block % 5) / 5.0f);
+            prepared.prepareBlock (block);
             blocksAllowed.store (block + 1);
             while (blocksDone.load() <= block)
             {}
