@@ -89,9 +89,13 @@ if(NOT juce_project_line MATCHES "VERSION 8\\.0\\.6")
     message(WARNING "Zintra is built and tested with JUCE 8.0.6; ${ZINTRA_JUCE_DIR} holds: ${juce_project_line}")
 endif()
 
-# Settings every target that compiles JUCE modules shares.
+# Settings every target that compiles JUCE modules shares. A parameter change made on the audio
+# thread reaches its listeners without a lock, and an attachment takes it to the message thread
+# without posting a message (patches/juce/0007); as it changes class layouts, every target that
+# compiles the modules defines it.
 function(zintra_juce_settings target scope)
     target_compile_definitions(${target} ${scope}
+        JUCE_REALTIME_PARAMETER_NOTIFICATIONS=1
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
         JUCE_VST3_CAN_REPLACE_VST2=0
