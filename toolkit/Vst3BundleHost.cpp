@@ -5,6 +5,7 @@
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 
 #include <dlfcn.h>
@@ -22,6 +23,7 @@ DEF_CLASS_IID (IAudioProcessor)
 DEF_CLASS_IID (IEditController)
 DEF_CLASS_IID (IParameterChanges)
 DEF_CLASS_IID (IParamValueQueue)
+DEF_CLASS_IID (IConnectionPoint)
 
 namespace
 {
@@ -85,6 +87,51 @@ namespace
         IParamValueQueue* PLUGIN_API addParameterData (const ParamID&, int32&) override { return nullptr; }
     };
 
+    // What the plug-in sends back during a block, as hosts hand it over: room for a point on each of
+    // a fixed number of parameters, made beforehand, so that the plug-in's calls allocate nothing.
+    class OutputChanges final : public HostObject<IParameterChanges>
+    {
+    public:
+        class Queue final : public HostObject<IParamValueQueue>
+        {
+        public:
+            ParamID id = 0;
+            int32 points = 0;
+            ParamValue last = 0.0;
+
+            ParamID PLUGIN_API getParameterId() override { return id; }
+            int32 PLUGIN_API getPointCount() override { return points; }
+            tresult PLUGIN_API getPoint (int32, int32&, ParamValue&) override { return kResultFalse; }
+            tresult PLUGIN_API addPoint (int32, ParamValue value, int32& index) override
+            {
+                last = value;
+                index = points++;
+                return kResultOk;
+            }
+        };
+
+        Queue queues[16];
+        int32 used = 0;
+
+        int32 PLUGIN_API getParameterCount() override { return used; }
+        IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
+        {
+            return index >= 0 && index < used ? &queues[index] : nullptr;
+        }
+        IParamValueQueue* PLUGIN_API addParameterData (const ParamID& id, int32& index) override
+        {
+            for (index = 0; index < used; ++index)
+                if (queues[index].id == id)
+                    return &queues[index];
+            if (used == 16)
+                return nullptr;
+            queues[used] = {};
+            queues[used].id = id;
+            index = used++;
+            return &queues[index];
+        }
+    };
+
     template <typename Interface>
     Interface* queryFrom (FUnknown* object)
     {
@@ -100,12 +147,24 @@ struct Vst3BundleHost::Plugin
     IComponent* component = nullptr;
     IAudioProcessor* processor = nullptr;
     IEditController* controller = nullptr;
+    IConnectionPoint* componentConnection = nullptr;
+    IConnectionPoint* controllerConnection = nullptr;
     std::vector<ParamID> parameterIds;
     ParameterChanges pending;
+    OutputChanges sentBack;
     bool changesPending = false;
 
     ~Plugin()
     {
+        if (componentConnection != nullptr && controllerConnection != nullptr)
+        {
+            componentConnection->disconnect (controllerConnection);
+            controllerConnection->disconnect (componentConnection);
+        }
+        if (componentConnection != nullptr)
+            componentConnection->release();
+        if (controllerConnection != nullptr)
+            controllerConnection->release();
         if (processor != nullptr)
         {
             processor->setProcessing (false);
@@ -166,6 +225,16 @@ Vst3BundleHost::Vst3BundleHost (const char* moduleBinary, double sampleRate, int
            "gives no controller");
     p.controller = static_cast<IEditController*> (object);
     check (p.controller->initialize (nullptr) == kResultOk, "controller does not initialise");
+
+    // Connected to each other, as every host connects them: the controller learns the processor's
+    // parameters through the connection.
+    p.componentConnection = queryFrom<IConnectionPoint> (p.component);
+    p.controllerConnection = queryFrom<IConnectionPoint> (p.controller);
+    if (p.componentConnection != nullptr && p.controllerConnection != nullptr)
+    {
+        p.componentConnection->connect (p.controllerConnection);
+        p.controllerConnection->connect (p.componentConnection);
+    }
     for (int32 i = 0; i < p.controller->getParameterCount(); ++i)
     {
         ParameterInfo info;
@@ -192,6 +261,23 @@ Vst3BundleHost::Vst3BundleHost (const char* moduleBinary, double sampleRate, int
 }
 
 Vst3BundleHost::~Vst3BundleHost() = default;
+
+int Vst3BundleHost::parameterCount() const
+{
+    return (int) plugin->parameterIds.size();
+}
+
+void Vst3BundleHost::setParameterFromController (int index, double normalisedValue)
+{
+    auto& p = *plugin;
+    p.controller->setParamNormalized (p.parameterIds.at ((size_t) index), normalisedValue);
+}
+
+double Vst3BundleHost::parameterInController (int index) const
+{
+    auto& p = *plugin;
+    return p.controller->getParamNormalized (p.parameterIds.at ((size_t) index));
+}
 
 void Vst3BundleHost::setEveryParameter (double normalisedValue)
 {
@@ -220,6 +306,8 @@ void Vst3BundleHost::process (float* const* inputs, float* const* outputs, int n
     data.inputs = &in;
     data.outputs = &out;
     data.inputParameterChanges = p.changesPending ? &p.pending : nullptr;
+    p.sentBack.used = 0;
+    data.outputParameterChanges = &p.sentBack;
     p.changesPending = false;
 
     check (p.processor->process (data) == kResultOk, "process failed");

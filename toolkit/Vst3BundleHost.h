@@ -4,7 +4,7 @@
 #include <vector>
 
 // Loads Zintra.vst3 as a VST3 host does (dlopen, ModuleEntry, GetPluginFactory), creates the
-// processor and its controller, prepares it for stereo at the given rate and block size, and calls
+// processor and its controller, connects the two, prepares it for stereo at the given rate and block size, and calls
 // IAudioProcessor::process on blocks: nothing between the caller and the plug-in's own VST3 wrapper
 // but the SDK's interfaces.
 class Vst3BundleHost
@@ -16,9 +16,17 @@ public:
     Vst3BundleHost (const Vst3BundleHost&) = delete;
     Vst3BundleHost& operator= (const Vst3BundleHost&) = delete;
 
-    // Every one of the plug-in's own parameters (the bypass left alone) at this normalised value,
-    // handed over with the next block as the host's parameter changes.
+    // The plug-in's own parameters, the bypass left out, in the controller's order.
+    int parameterCount() const;
+
+    // Every one of the plug-in's own parameters at this normalised value, handed over with the next
+    // block as the host's parameter changes.
     void setEveryParameter (double normalisedValue);
+
+    // One parameter set through the edit controller (IEditController::setParamNormalized), as a
+    // host does for a change made in its own window, and what the controller reports for it.
+    void setParameterFromController (int index, double normalisedValue);
+    double parameterInController (int index) const;
 
     // Processes one stereo block: the plug-in reads inputs and writes outputs (two channels each).
     void process (float* const* inputs, float* const* outputs, int numSamples);

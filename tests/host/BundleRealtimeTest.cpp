@@ -1,8 +1,8 @@
 // The built Zintra.vst3, loaded and called through its VST3 wrapper as a host does, makes no heap
 // allocation, takes no lock and makes no system call on the audio thread, in stereo at every block
-// size a host might use, with the host changing parameters between blocks. (JUCE's wrapper would
-// hold the processor's callback lock around each block; the plug-in is built without it, as it never
-// suspends processing: patches/juce/0004.)
+// size a host might use, with the host changing every parameter in every block. (JUCE's wrapper
+// would hold the processor's callback lock around each block, and each parameter change would lock
+// its listeners; the plug-in is built without either: patches/juce/0004 and 0007.)
 #include "support/AllocationCounter.h"
 #include "support/SystemCallCounter.h"
 #include "toolkit/Vst3BundleHost.h"
@@ -22,16 +22,20 @@ TEST (BundleRealtimeSafety, ProcessNeitherAllocatesNorLocksNorCallsTheSystem)
     {
         SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
         Vst3BundleHost host (ZINTRA_BUNDLE_BINARY, 48000.0, blockSize);
+        ASSERT_EQ (host.parameterCount(), 6) << "the host would automate nothing";
 
         std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize), outLeft ((size_t) blockSize),
             outRight ((size_t) blockSize);
         float* inputs[] { left.data(), right.data() };
         float* outputs[] { outLeft.data(), outRight.data() };
 
-        // The first blocks after activation may do one-off work in the wrapper; a host's audio thread
-        // runs for a long time after them, so they are left out of the count.
-        host.setEveryParameter (0.5);
-        host.process (inputs, outputs, blockSize);
+        // The first block on an audio thread may do one-off work: the wrapper's thread-local data is
+        // made at the thread's first parameter change. A host's audio thread runs for a long time
+        // after it, so it is left out of the count, on the counted thread before counting starts.
+        const auto firstBlock = [&] {
+            host.setEveryParameter (0.5);
+            host.process (inputs, outputs, blockSize);
+        };
 
         RealtimeViolations total;
         const auto systemCalls = systemCallsMadeBy ([&] {
@@ -48,7 +52,8 @@ TEST (BundleRealtimeSafety, ProcessNeitherAllocatesNorLocksNorCallsTheSystem)
                 host.process (inputs, outputs, blockSize);
                 total += watch.violations();
             }
-        });
+        },
+                                                    firstBlock);
 
         EXPECT_EQ (total.allocations, 0);
         EXPECT_EQ (total.locks, 0);
@@ -61,8 +66,9 @@ TEST (BundleRealtimeSafety, ProcessNeitherAllocatesNorLocksNorCallsTheSystem)
 }
 
 // What the host hands the plug-in is what it processes: two instances set alike and fed different
-// inputs give different outputs (a bus the host left inactive would feed both silence).
-TEST (BundleRealtimeSafety, TheHostsInputReachesTheProcessor)
+// inputs give different outputs (a bus the host left inactive would feed both silence), and two fed
+// alike and set differently too (parameter changes that never reach the parameters would not).
+TEST (BundleRealtimeSafety, TheHostsInputAndParameterChangesReachTheProcessor)
 {
     constexpr int blockSize = 256;
     Vst3BundleHost first (ZINTRA_BUNDLE_BINARY, 48000.0, blockSize), second (ZINTRA_BUNDLE_BINARY, 48000.0, blockSize);
@@ -93,10 +99,17 @@ TEST (BundleRealtimeSafety, TheHostsInputReachesTheProcessor)
         EXPECT_NE (firstOut[c], secondOut[c]);
         EXPECT_NE (firstOut[c], std::vector<float> (blockSize, 0.0f));
     }
+
+    Vst3BundleHost third (ZINTRA_BUNDLE_BINARY, 48000.0, blockSize);
+    third.setEveryParameter (0.2);
+    third.process (signal, secondOutputs, blockSize);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_NE (firstOut[c], secondOut[c]) << "channel " << c;
 }
 
-// The host may hand the plug-in its input and output in the same buffers, or even in each other's
-// channels: the output is the same, bit for bit, as with buffers of their own.
+// The host may hand the plug-in its input and output in the same buffers, in each other's channels,
+// or in memory that partly overlaps: the output is the same, bit for bit, as with buffers of their
+// own.
 TEST (BundleRealtimeSafety, WhereverTheHostPutsItsBuffersTheOutputIsTheSame)
 {
     constexpr int blockSize = 96, blocks = 4;
@@ -105,27 +118,27 @@ TEST (BundleRealtimeSafety, WhereverTheHostPutsItsBuffersTheOutputIsTheSame)
         for (int n = 0; n < blockSize * blocks; ++n)
             source[c].push_back (0.7f * std::sin (0.02f * (float) ((c + 1) * n)));
 
-    // Where the host puts each block's left and right output, among its buffers {in left, in right,
-    // out left, out right}.
+    // Where the host puts each block's left and right input and output, as offsets in one pool of
+    // memory of four blocks.
     struct Arrangement
     {
         const char* name;
-        int left, right;
+        int inLeft, inRight, outLeft, outRight;
     };
-    const Arrangement separate { "separate", 2, 3 }, inPlace { "in place", 0, 1 }, crossed { "crossed", 1, 0 };
+    constexpr int n = blockSize;
+    const Arrangement separate { "separate", 0, n, 2 * n, 3 * n }, inPlace { "in place", 0, n, 0, n },
+        crossed { "crossed", 0, n, n, 0 }, overlapping { "partly overlapping", 0, 2 * n, 16, 3 * n };
 
     const auto render = [&] (const Arrangement& arrangement) {
         Vst3BundleHost host (ZINTRA_BUNDLE_BINARY, 48000.0, blockSize);
         host.setEveryParameter (0.6);
-        std::vector<float> buffers[4], rendered[2];
-        for (auto& buffer : buffers)
-            buffer.resize (blockSize);
+        std::vector<float> pool (4 * n), rendered[2];
         for (int block = 0; block < blocks; ++block)
         {
+            float* inputs[] { pool.data() + arrangement.inLeft, pool.data() + arrangement.inRight };
+            float* outputs[] { pool.data() + arrangement.outLeft, pool.data() + arrangement.outRight };
             for (int c = 0; c < 2; ++c)
-                std::copy_n (source[c].begin() + block * blockSize, blockSize, buffers[c].begin());
-            float* inputs[] { buffers[0].data(), buffers[1].data() };
-            float* outputs[] { buffers[arrangement.left].data(), buffers[arrangement.right].data() };
+                std::copy_n (source[c].begin() + block * blockSize, blockSize, inputs[c]);
             host.process (inputs, outputs, blockSize);
 
             for (int c = 0; c < 2; ++c)
@@ -136,7 +149,7 @@ TEST (BundleRealtimeSafety, WhereverTheHostPutsItsBuffersTheOutputIsTheSame)
 
     const auto expected = render (separate);
     EXPECT_NE (expected[0], source[0]);
-    for (const auto& arrangement : { inPlace, crossed })
+    for (const auto& arrangement : { inPlace, crossed, overlapping })
     {
         SCOPED_TRACE (arrangement.name);
         const auto actual = render (arrangement);

@@ -70,7 +70,7 @@ namespace
     }
 }
 
-long testing_support::systemCallsMadeBy (const std::function<void()>& work)
+long testing_support::systemCallsMadeBy (const std::function<void()>& work, const std::function<void()>& beforehand)
 {
     struct sigaction action
     {};
@@ -84,6 +84,8 @@ long testing_support::systemCallsMadeBy (const std::function<void()>& work)
     long counted = -1;
     bool filtered = false;
     std::thread watched ([&] {
+        if (beforehand)
+            beforehand();
         filtered = trapEverySystemCallOfThisThread();
         if (! filtered)
             return;
@@ -101,8 +103,10 @@ long testing_support::systemCallsMadeBy (const std::function<void()>& work)
 
 #else
 
-long testing_support::systemCallsMadeBy (const std::function<void()>& work)
+long testing_support::systemCallsMadeBy (const std::function<void()>& work, const std::function<void()>& beforehand)
 {
+    if (beforehand)
+        beforehand();
     work();
     return -1;
 }

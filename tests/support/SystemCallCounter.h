@@ -13,5 +13,8 @@
 namespace testing_support
 {
     bool systemCallsCanBeCounted() noexcept;
-    long systemCallsMadeBy (const std::function<void()>& work);
+
+    // The calls that work makes; beforehand, if given, runs first on the same thread, uncounted and
+    // unrefused (one-off work of a thread's first calls, as a host's audio thread does once).
+    long systemCallsMadeBy (const std::function<void()>& work, const std::function<void()>& beforehand = {});
 }
