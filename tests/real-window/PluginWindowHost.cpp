@@ -236,6 +236,11 @@ namespace x11host
         return *provider->getControllerPtr();
     }
 
+    Vst::IComponent& PluginWindowHost::component() const
+    {
+        return *provider->getComponentPtr();
+    }
+
     Vst::ParamID PluginWindowHost::parameterId (const std::string& title) const
     {
         for (int32 i = 0; i < controller().getParameterCount(); ++i)

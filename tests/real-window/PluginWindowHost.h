@@ -55,6 +55,7 @@ namespace x11host
         ~PluginWindowHost();
 
         Steinberg::Vst::IEditController& controller() const;
+        Steinberg::Vst::IComponent& component() const;
         Steinberg::Vst::ParamID parameterId (const std::string& title) const;
 
         // Creates the editor's view, gives it the scale first when asked to, makes a top-level
