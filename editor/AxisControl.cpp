@@ -1,5 +1,7 @@
 #include "editor/AxisControl.h"
 
+#include <cmath>
+
 namespace Gui
 {
     // The control's accessibility: a slider titled with its slider's title, whose value and text
@@ -49,9 +51,10 @@ namespace Gui
 
             void setValue (double newValue) override { control.pad.setAxisValue (control.axis, newValue); }
 
+            // "inf" would be read as the range's end: a text that names no finite number sets nothing.
             void setValueAsString (const juce::String& newValue) override
             {
-                if (auto* s = slider())
+                if (auto* s = slider(); s != nullptr && std::isfinite (newValue.trim().getDoubleValue()))
                     setValue (s->getValueFromText (newValue));
             }
 

@@ -479,8 +479,13 @@ namespace Gui
             moveThumbsFor (slider);
     }
 
+    // A NaN would pass the range's snapping and become the parameter's value; an infinity is no
+    // place on the axis. Either leaves the axis where it is.
     void XYPad::setAxisValue (Axis axis, double value)
     {
+        if (! std::isfinite (value))
+            return;
+
         const auto sliders = slidersOn (axis);
 
         for (auto* slider : sliders)
