@@ -528,6 +528,25 @@ namespace Gui
         }
     }
 
+    // The thumb whose control has the focus is drawn once more above the others, so that its ring
+    // shows even where another thumb lies on it. With no control focused nothing is drawn here.
+    // (Reordering the thumbs instead would move the pointer's idea of what lies under it.)
+    void XYPad::paintOverChildren (juce::Graphics& g)
+    {
+        for (int thumbIndex = 0; thumbIndex < 3; ++thumbIndex)
+        {
+            auto& t = thumb (thumbIndex);
+
+            if (t.getFocusMark() == Thumb::FocusMark::none || ! t.isVisible())
+                continue;
+
+            const juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin (t.getPosition());
+            g.reduceClipRegion (t.getLocalBounds());
+            t.paint (g);
+        }
+    }
+
     // A screen reader shows a control where its thumb is. Thumbs may move before the controls
     // exist, while the pad is being built.
     void XYPad::fitAxisControlsTo (int thumbIndex)

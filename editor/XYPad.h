@@ -90,6 +90,7 @@ namespace Gui
         void sliderValueChanged (juce::Slider* slider) override;
         void resized() override;
         void paint (juce::Graphics& g) override;
+        void paintOverChildren (juce::Graphics& g) override;
         bool keyPressed (const juce::KeyPress& key) override;
         std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 

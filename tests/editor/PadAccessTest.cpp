@@ -359,6 +359,36 @@ TEST_F (PadAccess, TheFocusedControlsThumbAloneShowsARing)
     EXPECT_TRUE (samePixels (snapshot())) << "the window lost the focus";
 }
 
+// With the three thumbs piled in one corner, the focused control's thumb is drawn on top, ring and
+// all; once nothing has the focus, the pile is drawn as before, the blue thumb on top.
+TEST_F (PadAccess, TheFocusedThumbIsDrawnAboveThePile)
+{
+    for (const auto& a : axes)
+        setParameter (processor, a.id, (float) a.minimum);
+    deliverAsyncMessages();
+    const auto unfocused = snapshot();
+
+    const juce::Colour colours[] { juce::Colour (0xffff9696), juce::Colour (0xff96ff96), juce::Colour (0xff9696ff) };
+    for (const size_t i : { 0, 3, 4 })
+    {
+        const auto& a = axes[i];
+        SCOPED_TRACE (a.name);
+        focus (control (i));
+        const auto shot = snapshot();
+        const auto centre = thumb (a.thumb).getBounds().getCentre() + pad().getPosition();
+        EXPECT_EQ (shot.getPixelAt (centre.x - 18, centre.y), juce::Colours::black) << "the ring";
+        EXPECT_EQ (shot.getPixelAt (centre.x + 8, centre.y + 10), colours[a.thumb]) << "the thumb's face";
+    }
+
+    focus (pad());
+    const auto shot = snapshot();
+    auto same = true;
+    for (int y = 0; y < 300 && same; ++y)
+        for (int x = 0; x < 400 && same; ++x)
+            same = shot.getPixelAt (x, y) == unfocused.getPixelAt (x, y);
+    EXPECT_TRUE (same);
+}
+
 // Set through the tree: one gesture with the value snapped as the parameter snaps it. Increment
 // and decrement, as VoiceOver and UI Automation make them from the range's interval, are the
 // arrow keys' steps.
