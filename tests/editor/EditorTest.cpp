@@ -146,7 +146,7 @@ TEST (Editor, HostChangeMovesTheThumbOfThatParameterOnly)
 
         std::thread host ([&] { setParameter (processor, c.id, c.value); });
         host.join();
-        deliverAsyncMessages();
+        testing_support::deliverMessagesFor (std::chrono::milliseconds (100));
 
         EXPECT_EQ (thumbPositions (*editor), expected);
     }

@@ -4,7 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 // JUCE's own step of its message loop. The plug-in is built without modal loops, so the public
 // runDispatchLoopUntil is not there; this is the call it makes for each message.
@@ -50,6 +52,18 @@ namespace testing_support
     {
         for (int i = 0; i < 1000 && juce::detail::dispatchNextMessageOnSystemQueue (true); ++i)
         {
+        }
+    }
+
+    // Runs the message loop for a while: what timers bring (an attachment picks up a change made on
+    // another thread at its next tick) as well as what is already posted.
+    inline void deliverMessagesFor (std::chrono::milliseconds duration)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + duration;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            deliverAsyncMessages();
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
     }
 
