@@ -100,19 +100,19 @@ namespace Gui
         using Kind = XYPad::Step::Kind;
 
         if (code == juce::KeyPress::rightKey || code == juce::KeyPress::upKey)
-            pad.stepAxis (axis, { Kind::byShare, arrowShare });
+            pad.stepAxis (axis, { Kind::byShare, arrowShare }, code);
         else if (code == juce::KeyPress::leftKey || code == juce::KeyPress::downKey)
-            pad.stepAxis (axis, { Kind::byShare, -arrowShare });
+            pad.stepAxis (axis, { Kind::byShare, -arrowShare }, code);
         else if (fine)
             return false;
         else if (code == juce::KeyPress::pageUpKey)
-            pad.stepAxis (axis, { Kind::byShare, XYPad::largeStep });
+            pad.stepAxis (axis, { Kind::byShare, XYPad::largeStep }, code);
         else if (code == juce::KeyPress::pageDownKey)
-            pad.stepAxis (axis, { Kind::byShare, -XYPad::largeStep });
+            pad.stepAxis (axis, { Kind::byShare, -XYPad::largeStep }, code);
         else if (code == juce::KeyPress::homeKey)
-            pad.stepAxis (axis, { Kind::toMinimum });
+            pad.stepAxis (axis, { Kind::toMinimum }, code);
         else if (code == juce::KeyPress::endKey)
-            pad.stepAxis (axis, { Kind::toMaximum });
+            pad.stepAxis (axis, { Kind::toMaximum }, code);
         else
             return false;
 
@@ -121,7 +121,12 @@ namespace Gui
 
     void XYPad::AxisControl::focusGained (FocusChangeType) { pad.showFocusMarks(); }
 
-    void XYPad::AxisControl::focusLost (FocusChangeType) { pad.showFocusMarks(); }
+    // A run of key presses ends with the focus.
+    void XYPad::AxisControl::focusLost (FocusChangeType)
+    {
+        pad.endKeyRun();
+        pad.showFocusMarks();
+    }
 
     std::unique_ptr<juce::AccessibilityHandler> XYPad::AxisControl::createAccessibilityHandler()
     {

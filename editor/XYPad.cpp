@@ -153,6 +153,8 @@ namespace Gui
             t.movedCallback = [this, thumbIndex] { fitAxisControlsTo (thumbIndex); };
         }
 
+        keyRunTimer.onTick = [this] { checkKeyRun(); };
+
         // Tab and Shift+Tab go round the six controls; a click on the pad away from the thumbs
         // focuses the pad itself, from where Tab enters them.
         setWantsKeyboardFocus (true);
@@ -172,6 +174,9 @@ namespace Gui
     // slider still registered is still alive, so its gesture can be closed.
     XYPad::~XYPad()
     {
+        keyRunTimer.stopTimer();
+        slidersInKeyRun.clear();
+
         while (! openGestures.empty())
             closeGesturesOf (openGestures.front().slider);
     }
@@ -407,6 +412,8 @@ namespace Gui
         for (auto& sliders : slidersInDrag)
             sliders.erase (std::remove (sliders.begin(), sliders.end(), slider), sliders.end());
 
+        slidersInKeyRun.erase (std::remove (slidersInKeyRun.begin(), slidersInKeyRun.end(), slider), slidersInKeyRun.end());
+
         const auto gesture = std::find_if (openGestures.begin(), openGestures.end(),
                                            [slider] (const OpenGesture& g) { return g.slider == slider; });
 
@@ -441,12 +448,19 @@ namespace Gui
 
     // Each slider steps from where its own value puts the thumb, counted from the end of its
     // minimum, and gets the value a drag to the new place gives it, snapped to the slider's range.
-    void XYPad::stepAxis (Axis axis, Step step)
+    void XYPad::stepAxis (Axis axis, Step step, int keyCode)
     {
         const auto travel = travelAlong (axis);
 
         if (! (travel > 0.0))
             return;
+
+        if (keyRunAxis != axis)
+            endKeyRun();
+
+        keyRunAxis = axis;
+        keyRunKeyCode = keyCode;
+        keyRunLastActivity = juce::Time::getMillisecondCounter();
 
         const auto vertical = isVertical (axis);
         const auto sliders = slidersOn (axis); // a copy: listeners run while it is walked
@@ -472,8 +486,11 @@ namespace Gui
             if (step.kind == Step::Kind::byShare && juce::exactlyEqual (value, current) && ! juce::exactlyEqual (to, from))
                 value = range.snapToLegalValue (current + (step.share > 0.0 ? range.interval : -range.interval));
 
-            setSliderAsOneGesture (*slider, value);
+            setSliderInKeyRun (*slider, value);
         }
+
+        if (! slidersInKeyRun.empty() && ! keyRunTimer.isTimerRunning())
+            keyRunTimer.startTimer (100);
 
         for (auto* slider : sliders)
             moveThumbsFor (slider);
@@ -505,6 +522,42 @@ namespace Gui
         holdGesture (&slider);
         slider.setValue (value, juce::sendNotificationSync);
         releaseGesture (&slider);
+    }
+
+    void XYPad::setSliderInKeyRun (juce::Slider& slider, double value)
+    {
+        if (juce::exactlyEqual (slider.getValue(), value))
+            return;
+
+        if (! isListed (slidersInKeyRun, &slider))
+        {
+            holdGesture (&slider);
+            slidersInKeyRun.push_back (&slider);
+        }
+
+        slider.setValue (value, juce::sendNotificationSync);
+    }
+
+    // While the key that made the last step is down (auto-repeat may pause between presses), the
+    // run goes on; once it is up, the pause is counted from the last press or the last time the
+    // key was seen down.
+    void XYPad::checkKeyRun()
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (juce::KeyPress::isKeyCurrentlyDown (keyRunKeyCode))
+            keyRunLastActivity = now;
+        else if (now - keyRunLastActivity >= keyRunPause)
+            endKeyRun();
+    }
+
+    void XYPad::endKeyRun()
+    {
+        keyRunTimer.stopTimer();
+        keyRunAxis.reset();
+
+        for (auto* slider : std::exchange (slidersInKeyRun, {}))
+            releaseGesture (slider);
     }
 
     // A control without a slider has nothing to present: it takes no focus and is left out of the

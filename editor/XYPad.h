@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Gui
@@ -114,11 +115,18 @@ namespace Gui
     private:
         static constexpr int thumbSize = 40;
 
-        // Keyboard and screen-reader changes: every slider on the axis, one complete gesture each,
-        // and the thumb moves at once, even under a resting pointer.
-        void stepAxis (Axis axis, Step step);
+        // Keyboard and screen-reader changes: every slider on the axis, and the thumb moves at once,
+        // even under a resting pointer. A screen reader's value is one complete gesture. A run of
+        // key presses on an axis is one gesture on each slider it changes, so that hosts record it
+        // as they record a drag: opened by the first press that changes the slider, kept open while
+        // presses keep coming or the key stays down, and closed once the key is up and keyRunPause
+        // passes without another press, when the focus leaves the control, or when the pad goes.
+        void stepAxis (Axis axis, Step step, int keyCode);
         void setAxisValue (Axis axis, double value);
         void setSliderAsOneGesture (juce::Slider& slider, double value);
+        void setSliderInKeyRun (juce::Slider& slider, double value);
+        void endKeyRun();
+        void checkKeyRun();
         juce::Slider* presentedSlider (Axis axis);
         double travelAlong (Axis axis) const;
         void moveThumbsFor (juce::Slider* slider);
@@ -166,6 +174,19 @@ namespace Gui
 
         std::vector<OpenGesture> openGestures;
         std::array<std::vector<juce::Slider*>, 3> slidersInDrag;
+
+        static constexpr juce::uint32 keyRunPause = 500; // milliseconds
+        std::vector<juce::Slider*> slidersInKeyRun;
+        std::optional<Axis> keyRunAxis;
+        int keyRunKeyCode = 0;
+        juce::uint32 keyRunLastActivity = 0;
+
+        struct KeyRunTimer : juce::Timer
+        {
+            std::function<void()> onTick;
+            void timerCallback() override { onTick(); }
+        };
+        KeyRunTimer keyRunTimer;
 
         // In focus order: X1, Y1, X2, Y2, X3, Y3.
         std::array<std::unique_ptr<AxisControl>, 6> axisControls;

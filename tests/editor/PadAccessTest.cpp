@@ -185,7 +185,8 @@ TEST_F (PadAccess, TheTreeIsTheWindowThePadAndSixNamedSlidersInPadOrder)
 // Each key on each control, from the default values (detune 0, bit-depth 16, frequency 5,
 // mod-depth 0.5, saturation 1, dry/wet 0.5): the value, one gesture when it changes, none when it
 // cannot, and the thumb at once where the new value puts it.
-TEST_F (PadAccess, KeysStepLikeAStandardSliderOneGesturePerPress)
+// Each press on its own, its gesture closed by moving the focus away: the step of a standard slider.
+TEST_F (PadAccess, KeysStepLikeAStandardSlider)
 {
     using juce::KeyPress;
     const auto shift = juce::ModifierKeys::shiftModifier;
@@ -243,12 +244,45 @@ TEST_F (PadAccess, KeysStepLikeAStandardSliderOneGesturePerPress)
         EXPECT_TRUE (press (c.key)) << "the control uses the key";
         EXPECT_NEAR (parameterValue (processor, a.id), c.expected, 1e-5);
 
-        const std::vector<std::string> oneGesture { std::string ("begin ") + a.name, std::string ("perform ") + a.name,
-                                                    std::string ("end ") + a.name };
+        const std::vector<std::string> opened { std::string ("begin ") + a.name, std::string ("perform ") + a.name };
         const auto changed = std::abs (c.expected - defaultValue) > 1e-6;
-        EXPECT_EQ (host.take(), changed ? oneGesture : std::vector<std::string> {});
+        EXPECT_EQ (host.take(), changed ? opened : std::vector<std::string> {});
         EXPECT_EQ (thumbEdge (a), edgeFor (a, parameterValue (processor, a.id)));
+
+        focus (pad());
+        EXPECT_EQ (host.take(), changed ? std::vector<std::string> { std::string ("end ") + a.name } : std::vector<std::string> {});
     }
+}
+
+// A run of presses is one gesture, so that a host records it as it records a drag: open from the
+// first press, with a value for each, until the keys pause for half a second, the focus leaves the
+// control, or the window closes.
+TEST_F (PadAccess, ARunOfPressesIsOneGestureUntilAPauseTheFocusOrTheWindowEnds)
+{
+    using Log = std::vector<std::string>;
+    const auto right = key (juce::KeyPress::rightKey);
+    focus (control (0));
+    host.take();
+
+    for (int i = 0; i < 3; ++i)
+    {
+        press (right);
+        testing_support::deliverMessagesFor (std::chrono::milliseconds (150));
+    }
+    EXPECT_EQ (host.take(), (Log { "begin detune", "perform detune", "perform detune", "perform detune" }));
+    testing_support::deliverMessagesFor (std::chrono::milliseconds (150));
+    EXPECT_EQ (host.take(), Log {}) << "a pause of 0.3 s keeps it open";
+    testing_support::deliverMessagesFor (std::chrono::milliseconds (600));
+    EXPECT_EQ (host.take(), Log { "end detune" });
+
+    press (right);
+    focus (control (1));
+    EXPECT_EQ (host.take(), (Log { "begin detune", "perform detune", "end detune" }));
+
+    press (key (juce::KeyPress::downKey));
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+    EXPECT_EQ (host.take(), (Log { "begin bit-depth", "perform bit-depth", "end bit-depth" }));
 }
 
 // The thumb moves at once even under a resting pointer, which freezes it for host changes.
