@@ -382,6 +382,24 @@ namespace x11host
         pump (std::chrono::milliseconds (60));
     }
 
+    void PluginWindowHost::holdKey (unsigned long keysym)
+    {
+        const auto code = XKeysymToKeycode (xDisplay, keysym);
+        if (code == 0)
+            throw std::runtime_error ("the display's keyboard has no such key");
+
+        XTestFakeKeyEvent (xDisplay, code, True, CurrentTime);
+        XFlush (xDisplay);
+        pump (std::chrono::milliseconds (60));
+    }
+
+    void PluginWindowHost::releaseKey (unsigned long keysym)
+    {
+        XTestFakeKeyEvent (xDisplay, XKeysymToKeycode (xDisplay, keysym), False, CurrentTime);
+        XFlush (xDisplay);
+        pump (std::chrono::milliseconds (60));
+    }
+
     unsigned long PluginWindowHost::inputFocus() const
     {
         Window focus = 0;

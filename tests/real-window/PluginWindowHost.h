@@ -78,6 +78,10 @@ namespace x11host
         // around it when asked. It goes wherever the X input focus is.
         void pressKey (unsigned long keysym, bool withShift = false);
 
+        // A key pressed and left down, and released again.
+        void holdKey (unsigned long keysym);
+        void releaseKey (unsigned long keysym);
+
         // The X input focus: the window that holds it, and the host's own top-level window, which
         // the host focuses as a click on its own part of the window would.
         unsigned long inputFocus() const;

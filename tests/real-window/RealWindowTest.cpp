@@ -71,6 +71,16 @@ namespace
 
     std::string bundlePath() { return ZINTRA_BUNDLE_PATH; }
 
+    // The kinds of a host's edits in order, a letter each: b(egin), p(erform), e(nd).
+    std::string kindsOf (const std::vector<Edit>& edits)
+    {
+        std::string kinds;
+        for (const auto& e : edits)
+            kinds += e.kind == Edit::Kind::begin ? 'b' : e.kind == Edit::Kind::perform ? 'p'
+                                                                                       : 'e';
+        return kinds;
+    }
+
     long residentKilobytes()
     {
         std::ifstream statm ("/proc/self/statm");
@@ -345,7 +355,9 @@ TEST_F (RealWindow, ADragLeavesTheXInputFocusWhereItWas)
 // and Shift+Tab go round the six (the ring showing which), and each arrow is one gesture with the
 // value of the thumb's new place, where the thumb is then drawn. Focus back in the host's window,
 // the ring goes.
-TEST_F (RealWindow, FromTheKeyboardEachPressIsOneGestureAndTheThumbIsDrawnThere)
+// Keys as a user presses them: each run of presses on a control is one gesture, which the host sees
+// open at the first press, with a value at each, until the focus moves on or the keys pause.
+TEST_F (RealWindow, FromTheKeyboardARunOfPressesIsOneGestureAndTheThumbIsDrawnThere)
 {
     host.focusHostWindow();
     moveAwayFromTheThumbs();
@@ -363,26 +375,27 @@ TEST_F (RealWindow, FromTheKeyboardEachPressIsOneGestureAndTheThumbIsDrawnThere)
         bool shift;
         const Thumb& ringedThumb;
         bool horizontal;
-        const Parameter* changed; // nothing for Tab
+        const Parameter* changed; // what the press changes, or the run it ends; nothing otherwise
         double plain;
+        const char* edits; // what the host hears: b(egin), p(erform), e(nd)
     };
 
     const auto &red = thumbs[0], &green = thumbs[1], &blue = thumbs[2];
     const Press presses[] {
-        { XK_Tab, false, red, true, nullptr, 0.0 },
-        { XK_Right, false, red, true, &detune, -0.78 },
-        { XK_Right, false, red, true, &detune, -0.76 },
-        { XK_Tab, false, red, false, nullptr, 0.0 },
-        { XK_Down, false, red, false, &bitDepth, 15.88 },
-        { XK_Tab, true, red, true, nullptr, 0.0 },
-        { XK_Left, false, red, true, &detune, -0.78 },
-        { XK_Tab, false, red, false, nullptr, 0.0 },
-        { XK_Tab, false, green, true, nullptr, 0.0 },
-        { XK_Right, true, green, true, &modFreq, 15.53 },
-        { XK_Tab, true, red, false, nullptr, 0.0 },
-        { XK_Tab, true, red, true, nullptr, 0.0 },
-        { XK_Tab, true, blue, false, nullptr, 0.0 },
-        { XK_Up, false, blue, false, &dryWet, 0.51 },
+        { XK_Tab, false, red, true, nullptr, 0.0, "" },
+        { XK_Right, false, red, true, &detune, -0.78, "bp" },
+        { XK_Right, false, red, true, &detune, -0.76, "p" },
+        { XK_Tab, false, red, false, &detune, -0.76, "e" },
+        { XK_Down, false, red, false, &bitDepth, 15.88, "bp" },
+        { XK_Tab, true, red, true, &bitDepth, 15.88, "e" },
+        { XK_Left, false, red, true, &detune, -0.78, "bp" },
+        { XK_Tab, false, red, false, &detune, -0.78, "e" },
+        { XK_Tab, false, green, true, nullptr, 0.0, "" },
+        { XK_Right, true, green, true, &modFreq, 15.53, "bp" },
+        { XK_Tab, true, red, false, &modFreq, 15.53, "e" },
+        { XK_Tab, true, red, true, nullptr, 0.0, "" },
+        { XK_Tab, true, blue, false, nullptr, 0.0, "" },
+        { XK_Up, false, blue, false, &dryWet, 0.51, "bp" },
     };
 
     int index = 0;
@@ -393,20 +406,21 @@ TEST_F (RealWindow, FromTheKeyboardEachPressIsOneGestureAndTheThumbIsDrawnThere)
         const auto edits = host.takeEdits();
         EXPECT_TRUE (onceDrawn ([&] { return ringOn (p.ringedThumb, p.horizontal); }));
 
+        EXPECT_EQ (kindsOf (edits), p.edits);
         if (p.changed == nullptr)
-        {
-            EXPECT_TRUE (edits.empty());
             continue;
-        }
 
         const auto id = host.parameterId (p.changed->title);
-        ASSERT_EQ (edits.size(), 3u);
-        EXPECT_EQ (edits[0].kind, Edit::Kind::begin);
-        EXPECT_EQ (edits[1].kind, Edit::Kind::perform);
-        EXPECT_EQ (edits[2].kind, Edit::Kind::end);
         for (const auto& e : edits)
+        {
             EXPECT_EQ (e.id, id);
-        EXPECT_NEAR (edits[1].value, p.changed->normalised (p.plain), 1e-6);
+            if (e.kind == Edit::Kind::perform)
+                EXPECT_NEAR (e.value, p.changed->normalised (p.plain), 1e-6);
+        }
+
+        // A Tab that ends a run moves no thumb.
+        if (std::string (p.edits).find ('p') == std::string::npos)
+            continue;
 
         const auto fraction = (p.plain - p.changed->minimum) / (p.changed->maximum - p.changed->minimum);
         const auto drawn = drawnThumb (p.ringedThumb);
@@ -416,8 +430,44 @@ TEST_F (RealWindow, FromTheKeyboardEachPressIsOneGestureAndTheThumbIsDrawnThere)
             EXPECT_NEAR (drawn.y, verticalTravel - verticalTravel * fraction, 1.0);
     }
 
+    // The last run ends after the keys pause.
+    host.pump (300ms);
+    EXPECT_EQ (kindsOf (host.takeEdits()), "");
+    host.pump (600ms);
+    EXPECT_EQ (kindsOf (host.takeEdits()), "e");
+
     host.focusHostWindow();
     EXPECT_TRUE (onceDrawn ([&] { return noRing(); })) << "the ring goes with the focus";
+}
+
+// A key held down is one gesture for as long as it is down, auto-repeat or not, and ends half a
+// second after it comes up; a window closed in the middle of a run leaves no gesture open.
+TEST_F (RealWindow, AHeldKeyIsOneGestureAndClosingTheWindowEndsARun)
+{
+    host.focusHostWindow();
+    moveAwayFromTheThumbs();
+    host.pressButton();
+    host.releaseButton();
+    host.pump (100ms);
+    host.pressKey (XK_Tab);
+    host.takeEdits();
+
+    host.holdKey (XK_Right);
+    host.pump (1200ms);
+    const auto held = kindsOf (host.takeEdits());
+    ASSERT_FALSE (held.empty());
+    EXPECT_EQ (held.substr (0, 2), "bp");
+    EXPECT_EQ (held.find ('e'), std::string::npos) << held;
+
+    host.releaseKey (XK_Right);
+    host.pump (300ms);
+    EXPECT_EQ (kindsOf (host.takeEdits()).find ('e'), std::string::npos);
+    host.pump (700ms);
+    EXPECT_EQ (kindsOf (host.takeEdits()), "e");
+
+    host.pressKey (XK_Right);
+    host.closeEditor();
+    EXPECT_EQ (kindsOf (host.takeEdits()), "bpe");
 }
 
 // What a host's generic editor offers instead of the pad: each parameter's text for a value and
