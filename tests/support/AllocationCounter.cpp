@@ -115,6 +115,31 @@ extern "C"
         return next (real, "pthread_mutex_lock") (mutex);
     }
 
+    // A try-lock and a read-write lock are acquisitions too, taken or not.
+    int pthread_mutex_trylock (pthread_mutex_t* mutex)
+    {
+        static std::atomic<int (*) (pthread_mutex_t*)> real { nullptr };
+        if (watching)
+            ++counts.locks;
+        return next (real, "pthread_mutex_trylock") (mutex);
+    }
+
+    int pthread_rwlock_rdlock (pthread_rwlock_t* lock)
+    {
+        static std::atomic<int (*) (pthread_rwlock_t*)> real { nullptr };
+        if (watching)
+            ++counts.locks;
+        return next (real, "pthread_rwlock_rdlock") (lock);
+    }
+
+    int pthread_rwlock_wrlock (pthread_rwlock_t* lock)
+    {
+        static std::atomic<int (*) (pthread_rwlock_t*)> real { nullptr };
+        if (watching)
+            ++counts.locks;
+        return next (real, "pthread_rwlock_wrlock") (lock);
+    }
+
     ssize_t write (int fd, const void* data, size_t size)
     {
         static std::atomic<ssize_t (*) (int, const void*, size_t)> real { nullptr };

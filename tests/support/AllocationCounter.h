@@ -1,8 +1,9 @@
 #pragma once
 
-// Counts heap allocations, mutex locks and write calls made by the calling thread while a
-// RealtimeWatch is alive. The counting replaces malloc and friends for the whole test program
-// (see AllocationCounter.cpp), so it sees allocations from the standard library and JUCE alike.
+// Counts heap allocations, locks (mutex locks and try-locks, read-write locks) and write calls made
+// by the calling thread while a RealtimeWatch is alive. The counting replaces malloc and friends for
+// the whole test program (see AllocationCounter.cpp), so it sees allocations from the standard
+// library and JUCE alike.
 namespace testing_support
 {
     struct RealtimeViolations
