@@ -55,6 +55,20 @@ namespace x11host
 
     void AutomatingAudioThread::process (double normalisedValue)
     {
+        processWith ([normalisedValue] (size_t) { return normalisedValue; });
+    }
+
+    void AutomatingAudioThread::process (const std::vector<double>& normalisedValues)
+    {
+        if (normalisedValues.size() != parameters.size())
+            throw std::invalid_argument ("one value is needed for each automated parameter");
+
+        processWith ([&normalisedValues] (size_t i) { return normalisedValues[i]; });
+    }
+
+    template <typename ValueOf>
+    void AutomatingAudioThread::processWith (ValueOf valueOf)
+    {
         for (int n = 0; n < blockSize; ++n)
         {
             inputs[0][(size_t) n] = 0.5f * std::sin (0.01f * (float) (framesDone + n));
@@ -64,11 +78,11 @@ namespace x11host
 
         inputChanges.clearQueue();
         outputChanges.clearQueue();
-        for (const auto id : parameters)
+        for (size_t i = 0; i < parameters.size(); ++i)
         {
             int32 index = 0;
-            if (auto* queue = inputChanges.addParameterData (id, index))
-                queue->addPoint (0, normalisedValue, index);
+            if (auto* queue = inputChanges.addParameterData (parameters[i], index))
+                queue->addPoint (0, valueOf (i), index);
         }
 
         if (processor->process (data) != kResultOk)

@@ -24,10 +24,17 @@ namespace x11host
         // One block with every automated parameter at this normalised value; the input is a sine.
         void process (double normalisedValue);
 
+        // One block with each automated parameter at its own normalised value, in the order the
+        // parameters were given.
+        void process (const std::vector<double>& normalisedValues);
+
         // The output of the last block, left channel.
         const std::vector<float>& leftOutput() const { return outputs[0]; }
 
     private:
+        template <typename ValueOf>
+        void processWith (ValueOf valueOf);
+
         Steinberg::Vst::IComponent& component;
         Steinberg::Vst::IAudioProcessor* processor = nullptr;
         std::vector<Steinberg::Vst::ParamID> parameters;
