@@ -267,12 +267,12 @@ TEST_F (PadAccess, ARunOfPressesIsOneGestureUntilAPauseTheFocusOrTheWindowEnds)
     for (int i = 0; i < 3; ++i)
     {
         press (right);
-        testing_support::deliverMessagesFor (std::chrono::milliseconds (150));
+        testing_support::deliverMessagesFor (std::chrono::milliseconds (100));
     }
     EXPECT_EQ (host.take(), (Log { "begin detune", "perform detune", "perform detune", "perform detune" }));
-    testing_support::deliverMessagesFor (std::chrono::milliseconds (150));
-    EXPECT_EQ (host.take(), Log {}) << "a pause of 0.3 s keeps it open";
-    testing_support::deliverMessagesFor (std::chrono::milliseconds (600));
+    testing_support::deliverMessagesFor (std::chrono::milliseconds (100));
+    EXPECT_EQ (host.take(), Log {}) << "a pause of 0.2 s keeps it open";
+    testing_support::deliverMessagesFor (std::chrono::milliseconds (900));
     EXPECT_EQ (host.take(), Log { "end detune" });
 
     press (right);

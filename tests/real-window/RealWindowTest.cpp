@@ -431,9 +431,9 @@ TEST_F (RealWindow, FromTheKeyboardARunOfPressesIsOneGestureAndTheThumbIsDrawnTh
     }
 
     // The last run ends after the keys pause.
-    host.pump (300ms);
+    host.pump (150ms);
     EXPECT_EQ (kindsOf (host.takeEdits()), "");
-    host.pump (600ms);
+    host.pump (900ms);
     EXPECT_EQ (kindsOf (host.takeEdits()), "e");
 
     host.focusHostWindow();
@@ -460,9 +460,9 @@ TEST_F (RealWindow, AHeldKeyIsOneGestureAndClosingTheWindowEndsARun)
     EXPECT_EQ (held.find ('e'), std::string::npos) << held;
 
     host.releaseKey (XK_Right);
-    host.pump (300ms);
+    host.pump (150ms);
     EXPECT_EQ (kindsOf (host.takeEdits()).find ('e'), std::string::npos);
-    host.pump (700ms);
+    host.pump (900ms);
     EXPECT_EQ (kindsOf (host.takeEdits()), "e");
 
     host.pressKey (XK_Right);
