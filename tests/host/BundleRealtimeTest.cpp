@@ -119,7 +119,8 @@ TEST (BundleRealtimeSafety, WhereverTheHostPutsItsBuffersTheOutputIsTheSame)
             source[c].push_back (0.7f * std::sin (0.02f * (float) ((c + 1) * n)));
 
     // Where the host puts each block's left and right input and output, as offsets in one pool of
-    // memory of four blocks.
+    // memory of four blocks. Partly overlapping: the left output covers the second half of the left
+    // input and the first half of the right one, which copying the left input there would spoil.
     struct Arrangement
     {
         const char* name;
@@ -127,7 +128,7 @@ TEST (BundleRealtimeSafety, WhereverTheHostPutsItsBuffersTheOutputIsTheSame)
     };
     constexpr int n = blockSize;
     const Arrangement separate { "separate", 0, n, 2 * n, 3 * n }, inPlace { "in place", 0, n, 0, n },
-        crossed { "crossed", 0, n, n, 0 }, overlapping { "partly overlapping", 0, 2 * n, 16, 3 * n };
+        crossed { "crossed", 0, n, n, 0 }, overlapping { "partly overlapping", 0, n, n / 2, 3 * n };
 
     const auto render = [&] (const Arrangement& arrangement) {
         Vst3BundleHost host (ZINTRA_BUNDLE_BINARY, 48000.0, blockSize);
