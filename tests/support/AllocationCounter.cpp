@@ -55,6 +55,15 @@ namespace
         if (watching)
             ++counts.allocations;
     }
+
+    // A lock taken, or tried, by any of the C library's calls for it: counted, then handed on.
+    template <typename Lock>
+    int countedLock (std::atomic<int (*) (Lock*)>& real, const char* name, Lock* lock) noexcept
+    {
+        if (watching)
+            ++counts.locks;
+        return next (real, name) (lock);
+    }
 }
 
 #if ZINTRA_SANITIZER_OWNS_THE_HEAP
@@ -110,34 +119,26 @@ extern "C"
     int pthread_mutex_lock (pthread_mutex_t* mutex)
     {
         static std::atomic<int (*) (pthread_mutex_t*)> real { nullptr };
-        if (watching)
-            ++counts.locks;
-        return next (real, "pthread_mutex_lock") (mutex);
+        return countedLock (real, "pthread_mutex_lock", mutex);
     }
 
     // A try-lock and a read-write lock are acquisitions too, taken or not.
     int pthread_mutex_trylock (pthread_mutex_t* mutex)
     {
         static std::atomic<int (*) (pthread_mutex_t*)> real { nullptr };
-        if (watching)
-            ++counts.locks;
-        return next (real, "pthread_mutex_trylock") (mutex);
+        return countedLock (real, "pthread_mutex_trylock", mutex);
     }
 
     int pthread_rwlock_rdlock (pthread_rwlock_t* lock)
     {
         static std::atomic<int (*) (pthread_rwlock_t*)> real { nullptr };
-        if (watching)
-            ++counts.locks;
-        return next (real, "pthread_rwlock_rdlock") (lock);
+        return countedLock (real, "pthread_rwlock_rdlock", lock);
     }
 
     int pthread_rwlock_wrlock (pthread_rwlock_t* lock)
     {
         static std::atomic<int (*) (pthread_rwlock_t*)> real { nullptr };
-        if (watching)
-            ++counts.locks;
-        return next (real, "pthread_rwlock_wrlock") (lock);
+        return countedLock (real, "pthread_rwlock_wrlock", lock);
     }
 
     ssize_t write (int fd, const void* data, size_t size)
