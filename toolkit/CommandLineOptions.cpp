@@ -1,7 +1,9 @@
 #include "toolkit/CommandLineOptions.h"
 
+#include <fast_float/fast_float.h>
+
 #include <cmath>
-#include <cstdlib>
+#include <string_view>
 
 namespace toolkit
 {
@@ -37,10 +39,14 @@ namespace toolkit
         if (trimmed.isEmpty())
             return std::nullopt;
 
-        const auto* start = trimmed.toRawUTF8();
-        char* end = nullptr;
-        const auto value = std::strtod (start, &end);
-        if (end == start || *end != '\0' || ! std::isfinite (value))
+        // Decimal only, in any locale: fast_float reads what std::from_chars reads (no hexadecimal,
+        // no leading '+', which is taken off here), and the number must fill the text.
+        std::string_view digits (trimmed.toRawUTF8());
+        if (digits.front() == '+')
+            digits.remove_prefix (1);
+        double value = 0.0;
+        const auto read = fast_float::from_chars (digits.data(), digits.data() + digits.size(), value);
+        if (read.ec != std::errc() || read.ptr != digits.data() + digits.size() || ! std::isfinite (value))
             return std::nullopt;
         return value;
     }

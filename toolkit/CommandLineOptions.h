@@ -21,6 +21,9 @@ namespace toolkit
         // The current argument; for "--name=value", only "--name".
         const juce::String& current() const noexcept { return name; }
 
+        // Whether the current argument came as "--name=value": an error for an option without one.
+        bool hasAttachedValue() const noexcept { return attachedValue.has_value(); }
+
         // The current option's value: what follows '=', or else the next argument, which is then
         // used up. Nothing when neither is there.
         std::optional<juce::String> value();
@@ -32,7 +35,8 @@ namespace toolkit
         std::optional<juce::String> attachedValue;
     };
 
-    // A decimal number filling the whole text but for surrounding spaces, finite; nothing otherwise.
+    // A decimal number filling the whole text but for surrounding spaces and one leading '+', finite,
+    // read the same in every locale; nothing otherwise (hexadecimal included).
     std::optional<double> parseNumber (const juce::String& text);
 
     // A number as the help and the messages show it: at most three decimals, no trailing zeros.

@@ -8,15 +8,18 @@ juce::String usageText()
 {
     juce::String text;
     text << "Usage: zintra-render [options] INPUT [-o OUTPUT.wav]\n"
+         << "       zintra-render [options] - -o OUTPUT.wav   (reads standard input)\n"
          << "       zintra-render --demo [options] [-o OUTPUT.wav]\n"
          << "\n"
          << "Runs the Zintra effect offline over an audio file (WAV, AIFF or FLAC; mono or stereo)\n"
          << "at the file's own sample rate, and writes the result as a WAV file.\n"
          << "\n"
          << "Options:\n"
-         << "  -o, --out FILE     where to write the result (default: INPUT-zintra.wav, or zintra-demo.wav)\n"
+         << "  -o, --out FILE     where to write the result (default: INPUT-zintra.wav, or zintra-demo.wav);\n"
+         << "                     - is standard output; a folder gets the default name inside it\n"
          << "  --demo             render the built-in demo (chords and a drum loop) instead of a file\n"
-         << "  --block N          block size in frames, 1 to 65536 (default 512)\n"
+         << "  --block N          the host's buffer size in frames, 1 to 65536 (default 512); the\n"
+         << "                     detune glide moves once per block, so this changes the result\n"
          << "  --bits N           output sample format: 16, 24 (integer) or 32 (float, the default)\n"
          << "  -h, --help         show this text\n"
          << "\n"
@@ -35,13 +38,11 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
     {
         const auto& argument = reader.current();
 
-        if (argument == "-h" || argument == "--help")
+        if (argument == "-h" || argument == "--help" || argument == "--demo")
         {
-            options.showHelp = true;
-        }
-        else if (argument == "--demo")
-        {
-            options.demo = true;
+            if (reader.hasAttachedValue())
+                return fail (argument + " takes no value");
+            (argument == "--demo" ? options.demo : options.showHelp) = true;
         }
         else if (argument == "-o" || argument == "--out" || argument == "--output")
         {
@@ -93,5 +94,7 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
         return fail ("give either an input file or --demo, not both");
     if (! options.demo && options.inputPath.isEmpty())
         return fail ("no input file given (or use --demo); see --help");
+    if (options.inputPath == "-" && options.outputPath.isEmpty())
+        return fail ("reading standard input needs -o OUTPUT.wav (or -o - for standard output)");
     return { options, {} };
 }

@@ -59,6 +59,12 @@ TEST (RenderCommandLine, WrongCommandLinesSayWhatIsWrong)
         { { "a.wav", "b.wav" }, "more than one input" },
         { { "a.wav", "--demo" }, "not both" },
         { { "a.wav", "-o" }, "needs a file name" },
+        { { "in.wav", "--bits", "0x10" }, "--bits must be 16, 24 or 32" },
+        { { "in.wav", "--bit-depth", "0x1p3" }, "needs a number from 4 to 16" },
+        { { "in.wav", "--block", "1e400" }, "--block must be" },
+        { { "--demo=no" }, "--demo takes no value" },
+        { { "in.wav", "--help=0" }, "--help takes no value" },
+        { { "-" }, "reading standard input needs -o" },
     };
     for (const auto& c : cases)
     {
