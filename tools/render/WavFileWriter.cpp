@@ -1,15 +1,7 @@
 #include "tools/render/WavFileWriter.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <limits>
-#include <stdexcept>
-
-#if ! JUCE_WINDOWS
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace
 {
@@ -47,50 +39,21 @@ namespace
         void u64 (juce::uint64 v) { out.writeInt64 ((juce::int64) v); }
         void zeros (int n) { out.writeRepeatedByte (0, (size_t) n); }
     };
-
-    // Makes a rename survive a crash: the folder's entry is on disk once this returns.
-    void syncFolder (const juce::File& folder)
-    {
-#if ! JUCE_WINDOWS
-        const auto fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY);
-        if (fd >= 0)
-        {
-            ::fsync (fd);
-            ::close (fd);
-        }
-#else
-        juce::ignoreUnused (folder);
-#endif
-    }
 }
 
-WavFileWriter::WavFileWriter (const juce::File& dest, double rate, int channelCount, int bits)
-    : destination (dest), sampleRate (rate), channels (channelCount), bitsPerSample (bits)
+WavFileWriter::WavFileWriter (std::unique_ptr<OutputFile> out, double rate, int channelCount, int bits)
+    : output (std::move (out)), sampleRate (rate), channels (channelCount), bitsPerSample (bits)
 {
     jassert (bits == 16 || bits == 24 || bits == 32);
-    if (! destination.getParentDirectory().isDirectory())
-        fail ("the folder does not exist");
-
-    temporary = std::make_unique<juce::TemporaryFile> (destination, juce::TemporaryFile::useHiddenFile);
-    stream = std::make_unique<juce::FileOutputStream> (temporary->getFile());
-    if (! stream->openedOk())
-        fail (stream->getStatus().getErrorMessage());
-
-    // A header with no frames yet, the same size as the final one.
-    const auto placeholder = header (false);
-    if (! stream->write (placeholder.getData(), placeholder.getSize()))
-        fail (stream->getStatus().getErrorMessage());
+    // A header with no frames yet, the same size as the final one; or, where it can never be
+    // rewritten, the one that says the length is not known.
+    const auto first = header (output->canSeek() ? Lengths::none : Lengths::unknown);
+    output->write (first.getData(), first.getSize());
 }
 
-WavFileWriter::~WavFileWriter()
+WavFileWriter::WavFileWriter (const juce::File& destination, double rate, int channelCount, int bits)
+    : WavFileWriter (std::make_unique<OutputFile> (OutputFile::plan (destination.getFullPathName(), destination.getFileName())), rate, channelCount, bits)
 {
-    stream.reset();
-    temporary.reset(); // deletes the temporary file when commit() has not moved it into place
-}
-
-void WavFileWriter::fail (const juce::String& what) const
-{
-    throw std::runtime_error (("cannot write " + destination.getFullPathName() + ": " + (what.isNotEmpty() ? what : "the disk is full or failed")).toStdString());
 }
 
 void WavFileWriter::write (const juce::AudioBuffer<float>& block, int count)
@@ -111,16 +74,15 @@ void WavFileWriter::write (const juce::AudioBuffer<float>& block, int count)
                 putLittleEndian (dest, (juce::uint32) (toInt32 (sample) >> (32 - bitsPerSample)), width);
         }
 
-    if (! stream->write (bytes.data(), total))
-        fail (stream->getStatus().getErrorMessage());
+    output->write (bytes.data(), total);
     frames += (juce::uint64) count;
 }
 
-juce::MemoryBlock WavFileWriter::header (bool final) const
+juce::MemoryBlock WavFileWriter::header (Lengths lengths) const
 {
     const bool isFloat = bitsPerSample == 32;
     const auto blockAlign = (juce::uint64) (channels * bitsPerSample / 8);
-    const auto count = final ? frames : 0;
+    const auto count = lengths == Lengths::final ? frames : 0;
     const auto dataBytes = count * blockAlign;
     const auto pad = dataBytes & 1;
 
@@ -129,10 +91,11 @@ juce::MemoryBlock WavFileWriter::header (bool final) const
     const auto riffBytes = headerBytes - 8 + dataBytes + pad;
     const bool rf64 = riffBytes > largestRiffData;
     const juce::uint64 unknown = 0xffffffff;
+    const bool streaming = lengths == Lengths::unknown;
 
     HeaderBuilder h;
     h.id (rf64 ? "RF64" : "RIFF");
-    h.u32 (rf64 ? unknown : riffBytes);
+    h.u32 (rf64 || streaming ? unknown : riffBytes);
     h.id ("WAVE");
     if (rf64)
     {
@@ -170,51 +133,24 @@ juce::MemoryBlock WavFileWriter::header (bool final) const
         h.u16 (0); // cbSize: a non-PCM format's fmt chunk always carries it
         h.id ("fact");
         h.u32 (4);
-        h.u32 (rf64 ? unknown : count);
+        h.u32 (rf64 || streaming ? unknown : count);
     }
 
     h.id ("data");
-    h.u32 (rf64 ? unknown : dataBytes);
+    h.u32 (rf64 || streaming ? unknown : dataBytes);
     jassert (h.out.getDataSize() == headerBytes);
     return h.out.getMemoryBlock();
 }
 
 void WavFileWriter::commit()
 {
-    const auto dataBytes = frames * (juce::uint64) (channels * bitsPerSample / 8);
-    if ((dataBytes & 1) != 0 && ! stream->writeByte (0))
-        fail (stream->getStatus().getErrorMessage());
-
-    const auto finalHeader = header (true);
-    const auto expectedSize = (juce::int64) (finalHeader.getSize() + dataBytes + (dataBytes & 1));
-
-    // setPosition and flush report nothing of a failed buffer flush, so what they did is checked
-    // afterwards: the stream's status, the file's size and its header read back.
-    if (! stream->setPosition (0) || ! stream->write (finalHeader.getData(), finalHeader.getSize()))
-        fail (stream->getStatus().getErrorMessage());
-    stream->flush(); // also syncs the file to disk
-    const auto status = stream->getStatus();
-    stream.reset();
-    if (status.failed())
-        fail (status.getErrorMessage());
-
-    const auto file = temporary->getFile();
-    if (file.getSize() != expectedSize)
-        fail ("only " + juce::String (file.getSize()) + " of " + juce::String (expectedSize) + " bytes reached the disk");
+    if (output->canSeek())
     {
-        juce::FileInputStream check (file);
-        juce::MemoryBlock onDisk;
-        if (! check.openedOk() || check.readIntoMemoryBlock (onDisk, (size_t) finalHeader.getSize()) != finalHeader.getSize() || onDisk != finalHeader)
-            fail ("the header did not reach the disk intact");
+        const auto dataBytes = frames * (juce::uint64) (channels * bitsPerSample / 8);
+        if ((dataBytes & 1) != 0)
+            output->write ("", 1); // the pad byte that keeps chunks at even offsets
+        const auto finalHeader = header (Lengths::final);
+        output->writeAt (0, finalHeader.getData(), finalHeader.getSize());
     }
-
-#if JUCE_WINDOWS
-    if (! temporary->overwriteTargetFileWithTemporary())
-        fail ("the finished file could not be moved into place");
-#else
-    // rename() replaces the destination in one step: readers see the old file or the new one.
-    if (std::rename (file.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
-        fail ("the finished file could not be moved into place (" + juce::String (std::strerror (errno)) + ")");
-#endif
-    syncFolder (destination.getParentDirectory());
+    output->commit();
 }

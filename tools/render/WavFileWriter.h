@@ -1,26 +1,30 @@
 #pragma once
 
+#include "tools/render/OutputFile.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <memory>
 #include <vector>
 
-// Writes a WAV file a block at a time: 16- or 24-bit integer PCM, or 32-bit float. The file is
-// written beside its destination under a hidden temporary name, and takes the destination's name
-// only in commit(), once every byte is known to be on disk: any failure, at any point, throws
-// std::runtime_error and leaves the destination as it was.
+// Writes a WAV file a block at a time: 16- or 24-bit integer PCM, or 32-bit float, to an
+// OutputFile, which takes the destination's place only in commit(), once every byte is on disk:
+// any failure, at any point, throws std::runtime_error and leaves the destination as it was.
 //
 // The layout is RIFF/WAVE with a JUNK chunk reserving room for a ds64 chunk; past 4 GiB the header
-// becomes RF64 in place. Integer samples are converted exactly as JUCE's WAV writer converts them.
+// becomes RF64 in place. Where the output cannot seek (a pipe, a device), the header is written
+// once, first, with the length fields holding the placeholder 0xFFFFFFFF that streaming writers
+// use for "length not written". Integer samples are converted exactly as JUCE's WAV writer
+// converts them.
 class WavFileWriter
 {
 public:
+    WavFileWriter (std::unique_ptr<OutputFile> output, double sampleRate, int channels, int bitsPerSample);
     WavFileWriter (const juce::File& destination, double sampleRate, int channels, int bitsPerSample);
-    ~WavFileWriter();
 
     void write (const juce::AudioBuffer<float>& block, int frames);
 
-    // Writes the final header, syncs, checks and renames into place.
+    // Writes the final header where the output can seek, then puts the file in place.
     void commit();
 
     // The largest data chunk written with 32-bit sizes; larger data makes the file RF64. Lowered
@@ -28,12 +32,15 @@ public:
     juce::uint64 largestRiffData = 0xffffffffull - 256;
 
 private:
-    juce::MemoryBlock header (bool final) const;
-    void fail (const juce::String& what) const;
+    enum class Lengths
+    {
+        none, // no frames yet: the size of the final header, rewritten at the end
+        unknown, // the streaming placeholders
+        final
+    };
+    juce::MemoryBlock header (Lengths lengths) const;
 
-    juce::File destination;
-    std::unique_ptr<juce::TemporaryFile> temporary;
-    std::unique_ptr<juce::FileOutputStream> stream;
+    std::unique_ptr<OutputFile> output;
     double sampleRate;
     int channels, bitsPerSample;
     juce::uint64 frames = 0;

@@ -3,32 +3,46 @@
 #include "tools/render/CommandLine.h"
 #include "tools/render/DemoMaterial.h"
 #include "tools/render/OfflineRender.h"
+#include "tools/render/OutputFile.h"
 #include "tools/render/WavFileWriter.h"
 
 #include <juce_events/juce_events.h>
 
 #include <csignal>
 #include <iostream>
+#include <optional>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
     constexpr double demoSampleRate = 48000.0;
 
-    // A one-line bar on standard error, redrawn in place; only for long renders on a terminal.
+    // A one-line display on standard error, redrawn in place, only for long renders on a terminal:
+    // a bar when the input's length is known, the time read so far when it is not (a stream).
     class ProgressBar
     {
     public:
-        explicit ProgressBar (bool enabled) : shown (enabled) {}
+        ProgressBar (bool longEnough, bool onTerminal, double rate) : shown (longEnough && onTerminal), sampleRate (rate) {}
 
-        void update (double fraction)
+        void update (juce::int64 done, std::optional<juce::int64> total)
         {
             if (! shown)
                 return;
-            const auto percent = (int) (fraction * 100.0);
-            if (percent == lastPercent)
+            if (! total)
+            {
+                const auto seconds = (int) ((double) done / sampleRate);
+                if (seconds == lastShown)
+                    return;
+                lastShown = seconds;
+                std::cerr << "\r" << seconds / 60 << ":" << juce::String (seconds % 60).paddedLeft ('0', 2) << " read" << std::flush;
                 return;
-            lastPercent = percent;
+            }
+            const auto percent = *total > 0 ? (int) ((double) done / (double) *total * 100.0) : 100;
+            if (percent == lastShown)
+                return;
+            lastShown = percent;
             const auto filled = percent * width / 100;
             std::cerr << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), ' ')
                       << "] " << percent << "%" << std::flush;
@@ -43,7 +57,8 @@ namespace
     private:
         static constexpr int width = 40;
         bool shown;
-        int lastPercent = -1;
+        double sampleRate;
+        int lastShown = -1;
     };
 
     // The demo material, handed out a block at a time like a file's frames.
@@ -71,15 +86,32 @@ namespace
         int position = 0;
     };
 
-    juce::File outputFileFor (const RenderOptions& options)
+    // The name a render takes when no output is given, or when the output names a folder.
+    juce::String defaultOutputName (const RenderOptions& options)
     {
-        const auto cwd = juce::File::getCurrentWorkingDirectory();
-        if (options.outputPath.isNotEmpty())
-            return cwd.getChildFile (options.outputPath);
         if (options.demo)
-            return cwd.getChildFile ("zintra-demo.wav");
-        const auto input = cwd.getChildFile (options.inputPath);
-        return input.getSiblingFile (input.getFileNameWithoutExtension() + "-zintra.wav");
+            return "zintra-demo.wav";
+        return juce::File::getCurrentWorkingDirectory().getChildFile (options.inputPath).getFileNameWithoutExtension() + "-zintra.wav";
+    }
+
+    juce::String outputPathFor (const RenderOptions& options)
+    {
+        if (options.outputPath.isNotEmpty())
+            return options.outputPath;
+        if (options.demo)
+            return defaultOutputName (options);
+        const auto input = juce::File::getCurrentWorkingDirectory().getChildFile (options.inputPath);
+        return input.getSiblingFile (defaultOutputName (options)).getFullPathName();
+    }
+
+    // The input's identity, to refuse writing over it: the file behind the path, links followed.
+    std::optional<struct stat> identityOf (const RenderOptions& options)
+    {
+        struct stat info {};
+        if (options.demo)
+            return std::nullopt;
+        const auto found = options.inputPath == "-" ? ::fstat (STDIN_FILENO, &info) : ::stat (options.inputPath.toRawUTF8(), &info);
+        return found == 0 ? std::optional<struct stat> (info) : std::nullopt;
     }
 
     // Reads, processes and writes one block at a time, so memory stays the same for any length.
@@ -90,7 +122,7 @@ namespace
         OfflineRenderer renderer (channels, rate, parameters, blockSize);
 
         const auto total = input.lengthInFrames();
-        ProgressBar progress (total && (double) *total > rate * 20.0 && isatty (STDERR_FILENO) != 0);
+        ProgressBar progress (total.value_or (0) > (juce::int64) (rate * 20.0) || ! total, isatty (STDERR_FILENO) != 0, rate);
         juce::AudioBuffer<float> block (channels, blockSize);
         juce::int64 done = 0;
         while (const auto frames = input.read (block.getArrayOfWritePointers(), blockSize))
@@ -99,14 +131,19 @@ namespace
             renderer.process (part);
             writer.write (part, frames);
             done += frames;
-            if (total)
-                progress.update ((double) done / (double) *total);
+            progress.update (done, total);
         }
         progress.finish();
     }
 
     int run (const RenderOptions& options)
     {
+        // Where the output goes is settled, and checked against the input, before anything is
+        // read or written.
+        const auto plan = OutputFile::plan (outputPathFor (options), defaultOutputName (options));
+        if (const auto input = identityOf (options); input && OutputFile::isSameFile (plan, *input))
+            throw std::runtime_error (("cannot write " + plan.shownName + ": it is the input file").toStdString());
+
         std::unique_ptr<AudioInput> input;
         auto parameters = options.parameters;
 
@@ -122,12 +159,13 @@ namespace
             input = openAudioFile (juce::File::getCurrentWorkingDirectory().getChildFile (options.inputPath));
         }
 
-        const auto output = outputFileFor (options);
-        WavFileWriter writer (output, input->sampleRate(), input->numChannels(), options.bitsPerSample);
-
+        WavFileWriter writer (std::make_unique<OutputFile> (plan), input->sampleRate(), input->numChannels(), options.bitsPerSample);
         renderAll (*input, writer, parameters, options.blockSize);
         writer.commit();
-        std::cout << output.getFullPathName() << std::endl;
+
+        // The output's name, for scripts; a closed standard output loses only this line.
+        if (! plan.toStandardOutput)
+            std::cout << plan.shownName << std::endl;
         return 0;
     }
 }
@@ -137,8 +175,9 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI juce;
 
     // Past a file-size limit, a write should fail and be reported, not end the program where it
-    // stands and leave its temporary file behind.
+    // stands. A closed pipe is reported the same way, and Ctrl-C leaves no temporary file.
     std::signal (SIGXFSZ, SIG_IGN);
+    installOutputSignalHandling();
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
