@@ -46,6 +46,11 @@ namespace testing_support
             { "pcm-40-bit.wav", wav (fmt (1, 1, 44100, 40, 5) + chunk ("data", second16)), "cannot be read exactly" },
             { "rf64-negative.wav", wav (chunk ("ds64", le (0, 8) + le (0xfffffffffffff000ull, 8) + le (0, 8) + le32 (0)) + pcm16Stereo() + chunk ("data", second16, 0xffffffff), "RF64"), "impossible size" },
             { "rf64-no-ds64.wav", wav (pcm16Stereo() + chunk ("data", second16, 0xffffffff), "RF64"), "without a ds64 chunk" },
+            // Frames whose size the samples contradict.
+            { "16-bit-mono-in-4.wav", wav (fmt (1, 1, 44100, 16, 4) + chunk ("data", second16)), "has frames of 4 bytes, but 1 channel of 16-bit samples needs 2" },
+            { "16-bit-stereo-in-6.wav", wav (fmt (1, 2, 44100, 16, 6) + chunk ("data", second16)), "has frames of 6 bytes, but 2 channels of 16-bit samples need 4" },
+            { "24-bit-stereo-in-8.wav", wav (fmt (1, 2, 44100, 24, 8) + chunk ("data", second16)), "has frames of 8 bytes, but 2 channels of 24-bit samples need 6" },
+            { "8-bit-mono-in-2.wav", wav (fmt (1, 1, 44100, 8, 2) + chunk ("data", second16)), "has frames of 2 bytes, but 1 channel of 8-bit samples needs 1" },
             // AIFF: the frame count is COMM's, the samples SSND's.
             { "sample-size-0.aiff", aiff (comm (1, 100, 0, 44100)), "sample size of 0 bits" },
             { "no-ssnd.aiff", aiff (comm (1, 100, 16, 44100)), "has no sample data" },

@@ -120,29 +120,38 @@ namespace
         checkChannels (format.channels);
         if (format.sampleRate == 0 || format.sampleRate > (juce::uint32) std::numeric_limits<int>::max())
             refuse ("has an unusable sample rate of " + juce::String ((juce::int64) format.sampleRate) + " Hz");
-        if (format.blockAlign == 0 || format.blockAlign % format.channels != 0)
-            refuse ("has frames of " + juce::String (format.blockAlign) + " bytes, which do not hold " + juce::String (format.channels) + " whole samples");
 
         PcmLayout layout;
         layout.channels = format.channels;
         layout.sampleRate = (double) format.sampleRate;
-        layout.bytesPerSample = format.blockAlign / format.channels;
 
-        const auto containerBits = layout.bytesPerSample * 8;
-        const auto usable = format.bitsPerSample > 0 && format.bitsPerSample <= containerBits && format.validBits > 0 && format.validBits <= format.bitsPerSample;
-        if (format.formatTag == pcm && usable && layout.bytesPerSample <= 4)
+        // Each sample's container: the whole bytes around an integer sample, where one narrower
+        // than its bytes lies left-justified, so reading the whole container gives its exact value;
+        // or 4 or 8 bytes of float.
+        const auto bits = format.bitsPerSample;
+        if (format.formatTag == pcm && bits >= 1 && bits <= 32 && format.validBits >= 1 && format.validBits <= bits)
         {
-            // Samples narrower than their container are stored left-justified, so reading the whole
-            // container gives their exact values.
+            layout.bytesPerSample = (bits + 7) / 8;
             layout.encoding = layout.bytesPerSample == 1 ? Encoding::unsignedInteger : Encoding::signedInteger;
-            return layout;
         }
-        if (format.formatTag == ieeeFloat && (layout.bytesPerSample == 4 || layout.bytesPerSample == 8) && format.bitsPerSample == containerBits && format.validBits == containerBits)
+        else if (format.formatTag == ieeeFloat && (bits == 32 || bits == 64) && format.validBits == bits)
         {
+            layout.bytesPerSample = bits / 8;
             layout.encoding = Encoding::floatingPoint;
-            return layout;
         }
-        refuse ("uses a sample format that cannot be read exactly (format tag " + juce::String (format.formatTag) + ", " + juce::String (format.bitsPerSample) + " bits in frames of " + juce::String (format.blockAlign) + " bytes)");
+        else
+        {
+            refuse ("uses a sample format that cannot be read exactly (format tag " + juce::String (format.formatTag) + ", " + juce::String (bits) + " bits in frames of " + juce::String (format.blockAlign) + " bytes)");
+        }
+
+        // The frame size must be what the samples need: a header that says otherwise contradicts
+        // itself, and no reading of it is sure to be the one its writer meant.
+        if (format.blockAlign != layout.bytesPerFrame())
+        {
+            const auto mono = layout.channels == 1;
+            refuse ("has frames of " + juce::String (format.blockAlign) + " bytes, but " + juce::String (layout.channels) + (mono ? " channel" : " channels") + " of " + juce::String (bits) + "-bit samples " + (mono ? "needs " : "need ") + juce::String (layout.bytesPerFrame()));
+        }
+        return layout;
     }
 
     PcmLayout readWav (juce::InputStream& in, bool sixtyFourBit)
