@@ -3,8 +3,10 @@
 // Audio files built byte by byte, for the cases no writer would make: headers that lie, chunks in
 // the wrong number or place, sample formats that are rare or unreadable.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testing_support::audio_bytes
 {
@@ -42,10 +44,11 @@ namespace testing_support::audio_bytes
         return body.size() % 2 != 0 ? s + '\0' : s;
     }
 
-    // A WAV file around the chunks given; `container` is RIFF, RF64 or BW64.
-    inline std::string wav (const std::string& chunks, const char* container = "RIFF")
+    // A WAV file around the chunks given; `container` is RIFF, RF64 or BW64; `size` overrides the
+    // RIFF size.
+    inline std::string wav (const std::string& chunks, const char* container = "RIFF", std::int64_t size = -1)
     {
-        return std::string (container, 4) + le32 (4 + chunks.size()) + "WAVE" + chunks;
+        return std::string (container, 4) + le32 (size < 0 ? 4 + chunks.size() : (std::uint64_t) size) + "WAVE" + chunks;
     }
 
     inline std::string fmt (int tag, int channels, int rate, int bits, int blockAlign)
@@ -90,4 +93,58 @@ namespace testing_support::audio_bytes
     }
 
     inline std::string ssnd (const std::string& samples) { return aiffChunk ("SSND", be32 (0) + be32 (0) + samples); }
+
+    // FLAC's CRC-8 (polynomial 0x07) of a frame header, and CRC-16 (0x8005) of a whole frame.
+    inline std::uint32_t flacCrc (const std::string& bytes, int width, std::uint32_t polynomial)
+    {
+        const auto mask = (1u << width) - 1, top = 1u << (width - 1);
+        std::uint32_t crc = 0;
+        for (const auto byte : bytes)
+        {
+            crc ^= (std::uint32_t) (std::uint8_t) byte << (width - 8);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = ((crc & top) != 0 ? (crc << 1) ^ polynomial : crc << 1) & mask;
+        }
+        return crc;
+    }
+
+    // A FLAC stream of 16-bit samples (interleaved), in verbatim frames of 16 (fewer, last), at most
+    // 127 of them. STREAMINFO promises `promised` frames: -1 for as many as there are.
+    inline std::string flac (int channels, std::uint32_t rate, const std::vector<int>& samples, std::int64_t promised = -1)
+    {
+        constexpr int block = 16;
+        const auto frames = (int) samples.size() / channels;
+        const auto total = (std::uint64_t) (promised < 0 ? frames : promised);
+        // Block sizes, frame sizes (unknown), then rate, channels - 1, bits - 1 and the frame count
+        // in 64 bits, and an MD5 of zeros (none computed).
+        const auto packed = (std::uint64_t) rate << 44 | (std::uint64_t) (channels - 1) << 41 | (std::uint64_t) 15 << 36 | total;
+        const auto streamInfo = be16 (block) + be16 (block) + be (0, 3) + be (0, 3) + be (packed, 8) + std::string (16, '\0');
+        auto s = "fLaC" + std::string (1, '\x80') + be (streamInfo.size(), 3) + streamInfo;
+
+        for (int first = 0, index = 0; first < frames; first += block, ++index)
+        {
+            const auto n = std::min (block, frames - first);
+            // Sync with a fixed block size; the size in the byte after the frame number, the rate
+            // STREAMINFO's; independent channels of 16 bits; the frame number, under 128.
+            auto frame = std::string ("\xff\xf8\x60", 3) + (char) ((channels - 1) << 4 | 0x08) + (char) index + (char) (n - 1);
+            frame += (char) flacCrc (frame, 8, 0x07);
+            for (int c = 0; c < channels; ++c)
+            {
+                frame += '\x02'; // a verbatim subframe
+                for (int i = 0; i < n; ++i)
+                    frame += be16 ((std::uint16_t) samples[(size_t) ((first + i) * channels + c)]);
+            }
+            s += frame + be16 (flacCrc (frame, 16, 0x8005));
+        }
+        return s;
+    }
+
+    // An ID3v2.4 tag around `frames`, as taggers put in front of a file: its size in four 7-bit
+    // bytes, and with `footer`, flag 0x10 and a copy of the header at the end.
+    inline std::string id3 (const std::string& frames, bool footer = false)
+    {
+        const auto n = frames.size();
+        const auto rest = std::string (1, footer ? '\x10' : '\0') + (char) (n >> 21 & 0x7f) + (char) (n >> 14 & 0x7f) + (char) (n >> 7 & 0x7f) + (char) (n & 0x7f);
+        return std::string ("ID3\x04\x00", 5) + rest + frames + (footer ? std::string ("3DI\x04\x00", 5) + rest : std::string());
+    }
 }

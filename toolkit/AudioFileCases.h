@@ -14,6 +14,33 @@ namespace testing_support
 
     inline std::string pcm16Stereo() { return fmt (1, 2, 44100, 16, 4); }
 
+    // Interleaved 16-bit samples that differ from each other, with the floats they read as.
+    struct Samples16
+    {
+        std::vector<int> values;
+        std::string bytes; // little-endian
+        std::vector<float> read;
+    };
+
+    inline Samples16 samples16 (int count)
+    {
+        Samples16 s;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto v = (i * 7919) % 65536 - 32768;
+            s.values.push_back (v);
+            s.bytes += le16 ((std::uint16_t) v);
+            s.read.push_back ((float) v / 32768.0f);
+        }
+        return s;
+    }
+
+    // A FLAC stream of `frames` stereo frames behind an ID3v2 tag.
+    inline std::string taggedFlac (int frames, std::int64_t promised = -1)
+    {
+        return id3 ("TIT2" + std::string ("\0\0\0\x06\0\0\x03", 7) + "Title") + flac (2, 44100, samples16 (2 * frames).values, promised);
+    }
+
     struct BadFile
     {
         const char* name;
@@ -45,7 +72,9 @@ namespace testing_support
             { "float-24.wav", wav (fmt (3, 1, 44100, 24, 3) + chunk ("data", second16)), "cannot be read exactly (format tag 3" },
             { "pcm-40-bit.wav", wav (fmt (1, 1, 44100, 40, 5) + chunk ("data", second16)), "cannot be read exactly" },
             { "rf64-negative.wav", wav (chunk ("ds64", le (0, 8) + le (0xfffffffffffff000ull, 8) + le (0, 8) + le32 (0)) + pcm16Stereo() + chunk ("data", second16, 0xffffffff), "RF64"), "impossible size" },
-            { "rf64-no-ds64.wav", wav (pcm16Stereo() + chunk ("data", second16, 0xffffffff), "RF64"), "without a ds64 chunk" },
+            // Sizes beside the placeholders writers leave are promises like any other.
+            { "next-to-sox-size.wav", wav (pcm16Stereo() + chunk ("data", second16, 0x7fffeffc)), "promises 536869887 frames, but only 250 are present" },
+            { "riff-size-0-promises-more.wav", wav (pcm16Stereo() + chunk ("data", second16, 176400), "RIFF", 0), "promises 44100 frames, but only 250 are present" },
             // Frames whose size the samples contradict.
             { "16-bit-mono-in-4.wav", wav (fmt (1, 1, 44100, 16, 4) + chunk ("data", second16)), "has frames of 4 bytes, but 1 channel of 16-bit samples needs 2" },
             { "16-bit-stereo-in-6.wav", wav (fmt (1, 2, 44100, 16, 6) + chunk ("data", second16)), "has frames of 6 bytes, but 2 channels of 16-bit samples need 4" },
@@ -63,6 +92,7 @@ namespace testing_support
             { "no-rate.aiff", aiff (comm (1, 100, 16, 0) + ssnd (second16)), "unusable sample rate" },
             // FLAC: libFLAC decides, and the count STREAMINFO promises must be met.
             { "broken.flac", "fLaC and then nothing sensible", "FLAC file" },
+            { "cut-short-id3.flac", taggedFlac (32, 48), "is cut short: its header promises 48 frames, but only 32 are present" },
         };
     }
 
@@ -72,13 +102,25 @@ namespace testing_support
         std::string bytes;
         int channels;
         std::vector<float> firstFrames; // interleaved
+        bool lengthWritten = true; // false: a placeholder, unknown until a stream ends
     };
 
     // Rare formats read exactly. 12 bits in 16 and 20 in 24 are stored left-justified: the whole
-    // container is the sample.
+    // container is the sample. Placeholders for the length, as writers leave them when they cannot
+    // go back, mean every whole frame to the end of the file.
     inline std::vector<GoodFile> goodAudioFiles()
     {
         const float q15 = 1.0f / 32768.0f, q23 = 1.0f / 8388608.0f;
+        const auto three = samples16 (6), thousand = samples16 (2000), forty = samples16 (80);
+        const auto q23s = [&] (std::initializer_list<int> values) {
+            std::vector<float> v;
+            for (const auto x : values)
+                v.push_back ((float) x * q23);
+            return v;
+        };
+        const auto zeroedDs64 = chunk ("ds64", std::string (28, '\0'));
+        const auto unwrittenDs64 = chunk ("ds64", le (~0ull, 8) + le (~0ull, 8) + le (~0ull, 8) + le32 (0));
+        const std::string halfFrame ("\x01\x02", 2);
         return {
             { "12-in-16.wav", wav (fmt (1, 1, 8000, 12, 2) + chunk ("data", le16 (0x7ff0) + le16 (0x8010))), 1, { 0x7ff0 * q15, -0x7ff0 * q15 } },
             { "20-in-24.wav", wav (fmt (1, 2, 8000, 20, 6) + chunk ("data", le (0x123450, 3) + le (0xfffff0, 3))), 2, { 0x123450 * q23, -16 * q23 } },
@@ -91,8 +133,23 @@ namespace testing_support
             { "fl32.aifc", aiff (comm (1, 1, 32, 8000, "fl32") + ssnd (be32 (0xbe800000)), true), 1, { -0.25f } },
             { "chunk-after-data.wav", wav (pcm16Stereo() + chunk ("data", le16 (1) + le16 (2)) + chunk ("LIST", "abc")), 2, { q15, 2 * q15 } },
             { "partial-last-frame.wav", wav (pcm16Stereo() + chunk ("data", le16 (5) + le16 (6) + le16 (7))), 2, { 5 * q15, 6 * q15 } },
-            { "no-frames.wav", wav (pcm16Stereo() + chunk ("data", "")), 2, {} },
+            // A header for no frames is also what a recorder writes before its first: a stream
+            // holding one may go on with samples.
+            { "no-frames.wav", wav (pcm16Stereo() + chunk ("data", "")), 2, {}, false },
             { "no-frames.aiff", aiff (comm (2, 0, 16, 8000)), 2, {} },
+            { "no-frames-then-list.wav", wav (pcm16Stereo() + chunk ("data", "") + chunk ("LIST", "abcd")), 2, {} },
+            // Length not written: ffmpeg's RIFF and RF64 to a pipe, an RF64 without ds64, sox's
+            // sizes (0x7ffff000 in whole frames), a recorder that stopped before its header was done.
+            { "riff-unwritten.wav", wav (pcm16Stereo() + chunk ("data", three.bytes + halfFrame, 0xffffffff), "RIFF", 0xffffffff), 2, three.read, false },
+            { "rf64-unwritten.wav", wav (unwrittenDs64 + pcm16Stereo() + chunk ("data", three.bytes + halfFrame, 0xffffffff), "RF64", 0xffffffff), 2, three.read, false },
+            { "rf64-zeroed-ds64.wav", wav (zeroedDs64 + pcm16Stereo() + chunk ("data", three.bytes, 0xffffffff), "RF64", 0xffffffff), 2, three.read, false },
+            { "rf64-without-ds64.wav", wav (pcm16Stereo() + chunk ("data", three.bytes, 0xffffffff), "RF64"), 2, three.read, false },
+            { "sox-16.wav", wav (pcm16Stereo() + chunk ("data", three.bytes + halfFrame, 0x7ffff000), "RIFF", 0x7ffff024), 2, three.read, false },
+            { "sox-24-mono.wav", wav (fmt (1, 1, 8000, 24, 3) + chunk ("data", le (0x123456, 3) + le (0xfedcba, 3), 0x7fffefff), "RIFF", 0x7ffff023), 1, q23s ({ 0x123456, 0xfedcba - 0x1000000 }), false },
+            { "recorder-stopped.wav", wav (pcm16Stereo() + chunk ("data", thousand.bytes, 0), "RIFF", 0), 2, thousand.read, false },
+            // FLAC behind ID3v2 tags, one with a footer and longer than a stream keeps to look back on.
+            { "id3.flac", taggedFlac (40), 2, forty.read },
+            { "id3-footer.flac", id3 (std::string (5000, '\0'), true) + flac (2, 44100, forty.values), 2, forty.read },
         };
     }
 }

@@ -1,19 +1,42 @@
 #include "tools/render/AudioFiles.h"
 #include "tools/render/FlacReader.h"
+#include "tools/render/InputStreams.h"
 #include "tools/render/PcmLayout.h"
 #include "tools/render/PcmReader.h"
 
+#include <array>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
     std::runtime_error failure (const juce::String& message) { return std::runtime_error (message.toStdString()); }
 
-    bool looksLikeFlac (juce::InputStream& stream)
+    // Where a FLAC stream's "fLaC" marker lies: at the start, or after the ID3v2 tags that taggers
+    // put in front ("ID3", two version bytes, flags, a 28-bit size in four 7-bit bytes, then that
+    // many bytes, and a 10-byte footer when flag 0x10 is set); nothing when the input is not FLAC.
+    std::optional<juce::int64> findFlacMarker (juce::InputStream& stream)
     {
-        char marker[4] {};
-        return stream.setPosition (0) && stream.read (marker, 4) == 4 && std::memcmp (marker, "fLaC", 4) == 0;
+        juce::int64 position = 0;
+        std::array<juce::uint8, 10> header {};
+        while (stream.setPosition (position) && stream.read (header.data(), 4) == 4)
+        {
+            if (std::memcmp (header.data(), "fLaC", 4) == 0)
+                return position;
+            if (std::memcmp (header.data(), "ID3", 3) != 0 || stream.read (header.data() + 4, 6) != 6)
+                break;
+            const auto* size = header.data() + 6;
+            if (((size[0] | size[1] | size[2] | size[3]) & 0x80) != 0)
+                break;
+            const auto footer = (header[5] & 0x10) != 0 ? 10 : 0;
+            position += 10 + ((juce::int64) size[0] << 21 | size[1] << 14 | size[2] << 7 | size[3]) + footer;
+        }
+        return std::nullopt;
     }
 
     // Inputs that do not know a file's name (every reader's errors) get it here, at the one place
@@ -49,8 +72,11 @@ std::unique_ptr<AudioInput> openAudioStream (std::unique_ptr<juce::InputStream> 
 {
     try
     {
-        if (looksLikeFlac (*stream))
-            return std::make_unique<NamedInput> (openFlac (std::move (stream)), name);
+        if (stream->getTotalLength() < 0)
+            stream = std::make_unique<ForwardInputStream> (std::move (stream));
+
+        if (const auto flac = findFlacMarker (*stream))
+            return std::make_unique<NamedInput> (openFlac (std::move (stream), *flac), name);
 
         const auto layout = readPcmLayout (*stream);
         if (! layout)
@@ -68,10 +94,31 @@ std::unique_ptr<AudioInput> openAudioFile (const juce::File& file)
     const auto name = file.getFullPathName();
     if (! file.existsAsFile())
         throw failure ("cannot read " + name + ": no such file");
+
+    // A FIFO, a pipe or a device is read front to back; opening a FIFO waits for its writer.
+    struct stat info {};
+    if (::stat (name.toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode))
+    {
+        int fd;
+        while ((fd = ::open (name.toRawUTF8(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR)
+        {
+        }
+        if (fd < 0)
+            throw failure ("cannot read " + name + ": " + juce::String (std::strerror (errno)));
+        return openAudioStream (std::make_unique<FileDescriptorInputStream> (fd, true), name);
+    }
+
     auto stream = std::make_unique<juce::FileInputStream> (file);
     if (! stream->openedOk())
         throw failure ("cannot read " + name + ": " + stream->getStatus().getErrorMessage());
     return openAudioStream (std::move (stream), name);
+}
+
+std::unique_ptr<AudioInput> openAudioInput (const juce::String& pathOrDash)
+{
+    if (pathOrDash == "-")
+        return openAudioStream (std::make_unique<FileDescriptorInputStream> (STDIN_FILENO, false), standardInputName);
+    return openAudioFile (juce::File::getCurrentWorkingDirectory().getChildFile (pathOrDash));
 }
 
 AudioFileContents readAll (AudioInput& input, const juce::String& name, juce::int64 maxFrames)

@@ -15,7 +15,9 @@ public:
     virtual int numChannels() const = 0;
     virtual double sampleRate() const = 0;
 
-    // The number of frames the input holds, when it says so before it is read.
+    // The number of frames the input holds, when it says so before it is read; empty for a stream
+    // whose header left its length unwritten (a placeholder, or FLAC's 0), which is read to its
+    // end. A progress display without it counts what read() returns.
     virtual std::optional<juce::int64> lengthInFrames() const = 0;
 
     // Fills `frames` frames of each channel, fewer only at the end of the input; returns how many

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -19,15 +21,22 @@ namespace
     class FlacInput : public AudioInput
     {
     public:
-        explicit FlacInput (std::unique_ptr<juce::InputStream> s)
+        FlacInput (std::unique_ptr<juce::InputStream> s, juce::int64 start)
             : stream (std::move (s)), decoder (FLAC__stream_decoder_new())
         {
             if (decoder == nullptr)
                 throw std::bad_alloc();
-            stream->setPosition (0);
-            if (FLAC__stream_decoder_init_stream (decoder.get(), onRead, onSeek, onTell, onLength, onEof, onFrame, onMetadata, onError, this) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+            if (! stream->setPosition (start))
+                throw UnreadableAudio ("cannot be read");
+            // A stream that cannot seek is decoded front to back: without the callbacks that seek,
+            // tell and measure, the decoder never asks for more.
+            const auto seekable = stream->getTotalLength() >= 0;
+            if (FLAC__stream_decoder_init_stream (decoder.get(), onRead, seekable ? onSeek : nullptr, seekable ? onTell : nullptr, seekable ? onLength : nullptr, onEof, onFrame, onMetadata, onError, this)
+                != FLAC__STREAM_DECODER_INIT_STATUS_OK)
                 throw UnreadableAudio ("cannot be opened as FLAC");
-            if (! FLAC__stream_decoder_process_until_end_of_metadata (decoder.get()) || failed || channels == 0 || rate <= 0.0)
+            const auto ok = FLAC__stream_decoder_process_until_end_of_metadata (decoder.get());
+            rethrowReadFailure();
+            if (! ok || failed || channels == 0 || rate <= 0.0)
                 throw UnreadableAudio ("is not a readable FLAC file");
             if (channels != 1 && channels != 2)
                 throw UnreadableAudio ("has " + std::to_string (channels) + " channels; only mono and stereo files are supported");
@@ -64,6 +73,7 @@ namespace
             taken = 0;
 
             const auto ok = FLAC__stream_decoder_process_single (decoder.get());
+            rethrowReadFailure();
             const auto ended = FLAC__stream_decoder_get_state (decoder.get()) == FLAC__STREAM_DECODER_END_OF_STREAM;
             const auto brokenOff = (! ok || failed) && stream->isExhausted(); // a last frame cut by the file's end
             if ((ended || brokenOff) && promised > 0 && decoded < promised && problem.empty())
@@ -98,12 +108,30 @@ namespace
             return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
         }
 
+        // An input that fails to read (a stream's I/O error) throws; the exception waits here while
+        // the decoder, C code, unwinds by returning, and is thrown again once it has.
+        void rethrowReadFailure()
+        {
+            if (readFailure)
+                std::rethrow_exception (std::exchange (readFailure, nullptr));
+        }
+
         static FlacInput& self (void* context) { return *static_cast<FlacInput*> (context); }
 
         static FLAC__StreamDecoderReadStatus onRead (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* context)
         {
-            auto& in = *self (context).stream;
-            const auto got = in.read (buffer, (int) std::min (*bytes, (size_t) 1 << 20));
+            auto& input = self (context);
+            int got = 0;
+            try
+            {
+                got = input.stream->read (buffer, (int) std::min (*bytes, (size_t) 1 << 20));
+            }
+            catch (...)
+            {
+                input.readFailure = std::current_exception();
+                *bytes = 0;
+                return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+            }
             *bytes = got > 0 ? (size_t) got : 0;
             if (got < 0)
                 return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
@@ -163,10 +191,11 @@ namespace
         size_t taken = 0;
         bool finished = false, failed = false;
         std::string problem;
+        std::exception_ptr readFailure;
     };
 }
 
-std::unique_ptr<AudioInput> openFlac (std::unique_ptr<juce::InputStream> stream)
+std::unique_ptr<AudioInput> openFlac (std::unique_ptr<juce::InputStream> stream, juce::int64 start)
 {
-    return std::make_unique<FlacInput> (std::move (stream));
+    return std::make_unique<FlacInput> (std::move (stream), start);
 }

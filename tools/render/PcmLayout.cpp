@@ -43,21 +43,38 @@ namespace
         juce::int64 contentStart;
     };
 
-    // Every chunk header that lies wholly inside the stream, in order. A chunk whose contents run
-    // past the end ends the walk: it can only be the last one, and its own check finds it short.
+    // A stream that cannot seek reports no length, and is read front to back.
+    bool canSeek (juce::InputStream& in) { return in.getTotalLength() >= 0; }
+
+    // Every chunk header that lies wholly inside the stream, in order. `visit` returns how many
+    // bytes of contents to step over, or nothing to end the walk there: the samples run from there
+    // to the end, or a stream has reached them and must stay. A chunk whose contents run past the
+    // end ends the walk: it can only be the last one, and its own check finds it short.
     template <typename Visit>
     void walkChunks (juce::InputStream& in, juce::int64 position, bool bigEndianSizes, Visit&& visit)
     {
         const auto length = in.getTotalLength();
-        while (position + 8 <= length)
+        while (length < 0 || position + 8 <= length)
         {
-            if (! in.setPosition (position))
-                refuse ("cannot be read");
-            const auto bytes = readBytes<8> (in);
+            std::array<juce::uint8, 8> bytes {};
+            if (length < 0)
+            {
+                // A stream ends the walk where it ends, inside a chunk's contents or header.
+                if (! in.setPosition (position) || in.read (bytes.data(), 8) != 8)
+                    return;
+            }
+            else
+            {
+                if (! in.setPosition (position))
+                    refuse ("cannot be read");
+                readExactly (in, bytes.data(), 8);
+            }
             ChunkHeader chunk { {}, bigEndianSizes ? be32 (bytes.data() + 4) : le32 (bytes.data() + 4), position + 8 };
             std::memcpy (chunk.id.data(), bytes.data(), 4);
             const auto contentSize = visit (chunk);
-            position = chunk.contentStart + contentSize + (contentSize & 1);
+            if (! contentSize)
+                return;
+            position = chunk.contentStart + (juce::int64) *contentSize + (juce::int64) (*contentSize & 1);
         }
     }
 
@@ -154,20 +171,40 @@ namespace
         return layout;
     }
 
-    PcmLayout readWav (juce::InputStream& in, bool sixtyFourBit)
+    // RF64 and BW64 hold their RIFF and data sizes here when the 32-bit ones are 0xffffffff.
+    struct Ds64
     {
+        juce::uint64 riffSize, dataSize;
+    };
+
+    // The sizes writers leave when they cannot go back to fill in the real ones: 0xffffffff (64-bit
+    // in ds64: all ones), and sox's, the largest whole number of frames in 0x7ffff000 bytes.
+    constexpr juce::uint32 unwritten32 = 0xffffffffu;
+    constexpr juce::uint64 unwritten64 = ~(juce::uint64) 0;
+    constexpr juce::uint64 soxUnwritten = 0x7ffff000u;
+
+    // A data size that is a placeholder means the samples run to the end of the input: 0xffffffff
+    // in RIFF; in RF64/BW64, 0xffffffff without a ds64 chunk before it, or with all ones in the
+    // ds64's data size; 0 when the RIFF size (in RF64/BW64, the ds64's if the 32-bit one is
+    // 0xffffffff) does not reach past the data chunk's header either, as a recorder that stopped
+    // before finishing its header leaves it, and as ffmpeg writes RF64 to a pipe. sox's size is a
+    // placeholder only when fewer bytes follow it, never a promise the input is too short for.
+    PcmLayout readWav (juce::InputStream& in, juce::uint32 riffSize, bool sixtyFourBit)
+    {
+        const auto seekable = canSeek (in);
         std::optional<WavFormat> format;
-        std::optional<juce::uint64> ds64DataSize;
+        std::optional<Ds64> ds64;
         std::optional<juce::int64> dataStart;
         juce::uint64 dataSize = 0;
+        bool toTheEnd = false;
 
-        walkChunks (in, 12, false, [&] (const ChunkHeader& chunk) -> juce::uint64 {
-            if (is (chunk.id, "ds64") && sixtyFourBit && ! ds64DataSize && ! dataStart)
+        walkChunks (in, 12, false, [&] (const ChunkHeader& chunk) -> std::optional<juce::uint64> {
+            if (is (chunk.id, "ds64") && sixtyFourBit && ! ds64 && ! dataStart)
             {
                 if (chunk.size < 24)
                     refuse ("has a ds64 chunk of " + juce::String (chunk.size) + " bytes, too short for its sizes");
                 const auto sizes = readBytes<24> (in);
-                ds64DataSize = le64 (sizes.data() + 8);
+                ds64 = Ds64 { le64 (sizes.data()), le64 (sizes.data() + 8) };
             }
             else if (is (chunk.id, "fmt "))
             {
@@ -181,26 +218,54 @@ namespace
                     refuse ("has two data chunks");
                 dataStart = chunk.contentStart;
                 dataSize = chunk.size;
-                if (sixtyFourBit && chunk.size == 0xffffffffu)
+                auto containerSize = (juce::uint64) riffSize;
+                if (chunk.size == unwritten32)
                 {
-                    if (! ds64DataSize)
-                        refuse ("is an RF64 file without a ds64 chunk before its data");
-                    dataSize = *ds64DataSize;
+                    if (! sixtyFourBit || ! ds64)
+                        toTheEnd = true;
+                    else
+                    {
+                        dataSize = ds64->dataSize;
+                        toTheEnd = dataSize == unwritten64;
+                        if (riffSize == unwritten32)
+                            containerSize = ds64->riffSize;
+                    }
                 }
-                if (dataSize > (juce::uint64) std::numeric_limits<juce::int64>::max() / 2)
+                toTheEnd = toTheEnd || (dataSize == 0 && containerSize + 8 <= (juce::uint64) chunk.contentStart);
+                if (! toTheEnd && dataSize > (juce::uint64) std::numeric_limits<juce::int64>::max() / 2)
                     refuse ("has a data chunk of an impossible size (" + juce::String ((juce::int64) dataSize) + " bytes)");
+                if (toTheEnd || ! seekable)
+                    return std::nullopt;
+                return dataSize;
             }
-            return chunk.id == Id { 'd', 'a', 't', 'a' } ? dataSize : chunk.size;
+            return chunk.size;
         });
 
         if (! format)
-            refuse ("has no format chunk");
+            refuse (dataStart && ! seekable ? "has no format chunk before its sample data, where a stream must have it" : "has no format chunk");
         auto layout = wavLayout (*format);
         if (! dataStart)
             refuse ("has no sample data");
         layout.dataStart = *dataStart;
-        layout.frames = (juce::int64) (dataSize / (juce::uint64) layout.bytesPerFrame());
-        checkHeld (layout, in.getTotalLength() - layout.dataStart);
+
+        const auto frameBytes = (juce::uint64) layout.bytesPerFrame();
+        const auto soxPlaceholder = ! toTheEnd && dataSize == soxUnwritten / frameBytes * frameBytes;
+        if (! seekable)
+        {
+            // Checked as it is read: a stream that ends early is cut short, unless its length was
+            // never written.
+            layout.lengthKnown = ! toTheEnd && ! soxPlaceholder;
+            layout.frames = toTheEnd ? std::numeric_limits<juce::int64>::max() : (juce::int64) (dataSize / frameBytes);
+            return layout;
+        }
+        const auto available = in.getTotalLength() - layout.dataStart;
+        if (toTheEnd || (soxPlaceholder && (juce::uint64) available < dataSize))
+        {
+            layout.frames = available / (juce::int64) frameBytes;
+            return layout;
+        }
+        layout.frames = (juce::int64) (dataSize / frameBytes);
+        checkHeld (layout, available);
         return layout;
     }
 
@@ -264,11 +329,12 @@ namespace
 
     PcmLayout readAiff (juce::InputStream& in, bool aifc)
     {
+        const auto seekable = canSeek (in);
         std::optional<PcmLayout> layout;
         std::optional<juce::int64> dataStart;
         juce::int64 dataBytes = 0;
 
-        walkChunks (in, 12, true, [&] (const ChunkHeader& chunk) -> juce::uint64 {
+        walkChunks (in, 12, true, [&] (const ChunkHeader& chunk) -> std::optional<juce::uint64> {
             if (is (chunk.id, "COMM"))
             {
                 if (layout)
@@ -286,12 +352,14 @@ namespace
                     refuse ("has an SSND offset past the end of its chunk");
                 dataStart = chunk.contentStart + 8 + offset;
                 dataBytes = (juce::int64) chunk.size - 8 - offset;
+                if (! seekable)
+                    return std::nullopt;
             }
             return chunk.size;
         });
 
         if (! layout)
-            refuse ("has no COMM chunk");
+            refuse (dataStart && ! seekable ? "has no COMM chunk before its sample data, where a stream must have it" : "has no COMM chunk");
         if (layout->frames == 0)
         {
             layout->dataStart = dataStart.value_or (0);
@@ -300,9 +368,10 @@ namespace
         if (! dataStart)
             refuse ("has no sample data");
         layout->dataStart = *dataStart;
-        // The chunk must hold every frame COMM promises, and the file the whole chunk's share.
-        const auto fileBytes = in.getTotalLength() - layout->dataStart;
-        checkHeld (*layout, juce::jmin (dataBytes, fileBytes));
+        // The chunk must hold every frame COMM promises, and the file the whole chunk's share; a
+        // stream's share is checked as it is read.
+        const auto held = seekable ? juce::jmin (dataBytes, in.getTotalLength() - layout->dataStart) : dataBytes;
+        checkHeld (*layout, held);
         return *layout;
     }
 }
@@ -320,7 +389,7 @@ std::optional<PcmLayout> readPcmLayout (juce::InputStream& in)
     std::memcpy (form.data(), header.data() + 8, 4);
 
     if (is (form, "WAVE") && (is (container, "RIFF") || is (container, "RF64") || is (container, "BW64")))
-        return readWav (in, ! is (container, "RIFF"));
+        return readWav (in, le32 (header.data() + 4), ! is (container, "RIFF"));
     if (is (container, "FORM") && (is (form, "AIFF") || is (form, "AIFC")))
         return readAiff (in, is (form, "AIFC"));
     return std::nullopt;

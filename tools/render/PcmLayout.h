@@ -12,7 +12,9 @@ struct UnreadableAudio : std::runtime_error
 };
 
 // Where and how the samples of an uncompressed WAV (RIFF, RF64, BW64) or AIFF/AIFC file lie: found
-// by walking the file's chunks, and checked against the file's length before anything is read.
+// by walking the file's chunks, and checked against the file's length before anything is read. A
+// stream that cannot seek (getTotalLength() is -1) is walked front to back up to its samples, and
+// left there for the PcmReader; what it promises is checked as it is read.
 struct PcmLayout
 {
     enum class Encoding
@@ -24,7 +26,8 @@ struct PcmLayout
 
     int channels = 0;
     double sampleRate = 0.0;
-    juce::int64 frames = 0;
+    juce::int64 frames = 0; // exactly these; when the length is unknown, at most these
+    bool lengthKnown = true; // false: a stream whose header holds a placeholder, read to its end
     juce::int64 dataStart = 0; // byte offset of the first frame
     int bytesPerSample = 0; // the container's width
     Encoding encoding = Encoding::signedInteger;
@@ -36,5 +39,7 @@ struct PcmLayout
 // The layout of a WAV or AIFF file; nothing when the stream holds neither. Throws UnreadableAudio
 // when it is one of them but does not hold exactly the frames its header describes, in a sample
 // format that can be decoded exactly: missing, cut short, duplicated or impossible sample data,
-// zero-sized frames, compressed or unknown encodings, channel counts other than 1 or 2.
+// frames of a size its samples contradict, compressed or unknown encodings, channel counts other
+// than 1 or 2. A WAV whose data size is a placeholder a writer left (see readWav) holds every
+// whole frame up to the end of the input.
 std::optional<PcmLayout> readPcmLayout (juce::InputStream& in);

@@ -1,17 +1,19 @@
 #include "tools/render/PcmReader.h"
 
 #include <cstring>
+#include <string>
 
 PcmReader::PcmReader (std::unique_ptr<juce::InputStream> s, const PcmLayout& l)
     : stream (std::move (s)), layout (l), framesLeft (l.frames)
 {
-    if (! stream->setPosition (layout.dataStart))
+    // A stream stands at or before its samples; with none to read it may have walked past them.
+    if (framesLeft > 0 && ! stream->setPosition (layout.dataStart))
         throw UnreadableAudio ("cannot be read");
 }
 
 int PcmReader::read (float* const* channels, int frames)
 {
-    const auto count = (int) juce::jmin<juce::int64> (frames, framesLeft);
+    auto count = (int) juce::jmin<juce::int64> (frames, framesLeft);
     if (count <= 0)
         return 0;
 
@@ -19,9 +21,17 @@ int PcmReader::read (float* const* channels, int frames)
     const auto total = frameBytes * (size_t) count;
     if (bytes.size() < total)
         bytes.resize (total);
-    // The header was checked against the file's length; a shorter read means it changed since.
-    if (stream->read (bytes.data(), (int) total) != (int) total)
-        throw UnreadableAudio ("is cut short: it ended while being read");
+    // A file's header was checked against its length, and a shorter read means it changed since;
+    // a stream's is checked here. Whole frames only from a stream whose length was never written.
+    const auto got = juce::jmax (0, stream->read (bytes.data(), (int) total));
+    if (got != (int) total)
+    {
+        const auto present = layout.frames - framesLeft + got / (int) frameBytes;
+        if (layout.lengthKnown)
+            throw UnreadableAudio ("is cut short: its header promises " + std::to_string (layout.frames) + " frames, but only " + std::to_string (present) + " are present");
+        count = got / (int) frameBytes;
+        framesLeft = count;
+    }
 
     const auto sampleBytes = (size_t) layout.bytesPerSample;
     for (int n = 0; n < count; ++n)

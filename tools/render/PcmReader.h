@@ -6,7 +6,8 @@
 #include <memory>
 #include <vector>
 
-// Decodes the frames of an uncompressed WAV or AIFF file as the layout describes them. Integer
+// Decodes the frames of an uncompressed WAV or AIFF file as the layout describes them, front to
+// back from the layout's first frame, so a stream is never asked to seek back. Integer
 // samples become floats exactly as JUCE's readers convert them: the sample, left-justified in 32
 // bits, times 2^-31.
 class PcmReader : public AudioInput
@@ -16,7 +17,10 @@ public:
 
     int numChannels() const override { return layout.channels; }
     double sampleRate() const override { return layout.sampleRate; }
-    std::optional<juce::int64> lengthInFrames() const override { return layout.frames; }
+    std::optional<juce::int64> lengthInFrames() const override
+    {
+        return layout.lengthKnown ? std::optional<juce::int64> (layout.frames) : std::nullopt;
+    }
     int read (float* const* channels, int frames) override;
 
 private:
