@@ -27,6 +27,9 @@ packages=(
   # the real-window tests: their own VST3 host drives the pointer with XTest, counts X resources
   # with X-Resource, and runs once more under a plain window manager
   libxtst-dev libxres-dev twm
+  # the LV2 bundle's tests: lilv (the test host and lv2info), the LV2 schemas and sord_validate for
+  # its description, jalv on a dummy JACK server, and suil for its window in a host of our own
+  liblilv-dev lilv-utils lv2-dev sordi jalv jackd2 libsuil-dev
   # the background picture generator
   python3-pil fonts-dejavu-core
 )
