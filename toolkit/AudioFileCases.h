@@ -149,6 +149,7 @@ namespace testing_support
             { "recorder-stopped.wav", wav (pcm16Stereo() + chunk ("data", thousand.bytes, 0), "RIFF", 0), 2, thousand.read, false },
             // FLAC behind ID3v2 tags, one with a footer and longer than a stream keeps to look back on.
             { "id3.flac", taggedFlac (40), 2, forty.read },
+            { "no-frames-length-unknown.flac", flac (1, 8000, {}, 0), 1, {}, false },
             { "id3-footer.flac", id3 (std::string (5000, '\0'), true) + flac (2, 44100, forty.values), 2, forty.read },
         };
     }

@@ -55,7 +55,7 @@ namespace
                 decodeOneFrame();
 
             const auto count = (int) std::min (buffered(), (size_t) frames);
-            for (unsigned c = 0; c < channels; ++c)
+            for (unsigned c = 0; c < channels && count > 0; ++c)
                 std::memcpy (dest[c], pending[c].data() + taken, (size_t) count * sizeof (float));
             taken += (size_t) count;
             return count;

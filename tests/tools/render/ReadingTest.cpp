@@ -234,7 +234,9 @@ TEST_F (Streams, ReadAsTheSameBytesInAFile)
     for (const auto& [name, bytes] : inputs)
     {
         SCOPED_TRACE (name);
-        const auto expected = readAudioFile (save (name, bytes));
+        const auto file = save (name, bytes);
+        const auto expected = readAudioFile (file);
+        const auto fileLength = openAudioFile (file)->lengthInFrames();
         const auto placeholder = unwritten.contains (name);
         for (const auto way : { Way::pipedToStandardInput, Way::fifo, Way::fileOnStandardInput })
         {
@@ -244,7 +246,7 @@ TEST_F (Streams, ReadAsTheSameBytesInAFile)
             if (placeholder && way != Way::fileOnStandardInput)
                 EXPECT_FALSE (length.has_value());
             else
-                EXPECT_EQ (length, std::optional<juce::int64> (expected.samples.getNumSamples()));
+                EXPECT_EQ (length, fileLength);
         }
     }
 }
