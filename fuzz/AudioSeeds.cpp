@@ -1,5 +1,6 @@
 // Writes the audio-file fuzz target's seeds into the directory given as the argument: a good file
-// of each format, and each kind of file the renderer refuses. fuzz/audio-corpus holds its output
+// of each format, each rare one the renderer reads (placeholder lengths and tagged FLAC among them),
+// and each kind of file it refuses. fuzz/audio-corpus holds its output
 // (beside found-*, the inputs the fuzzer found faults with); run it again when the reader changes.
 
 #include "toolkit/AudioFileCases.h"
@@ -10,6 +11,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <iostream>
 #include <vector>
 
@@ -92,6 +94,13 @@ int main (int argc, char** argv)
     auto promisesMore = good;
     promisesMore[21] = (char) (promisesMore[21] | 0x01);
     files.push_back ({ "promises-more.flac", promisesMore });
+    // STREAMINFO's 36-bit total, from the low nibble of byte 21, left 0 by an encoder that could not
+    // go back: read to the end. And the same file behind an ID3v2 tag, with a footer.
+    auto lengthUnknown = good;
+    lengthUnknown[21] = (char) (lengthUnknown[21] & 0xf0);
+    std::fill (lengthUnknown.begin() + 22, lengthUnknown.begin() + 26, '\0');
+    files.push_back ({ "length-unknown.flac", lengthUnknown });
+    files.push_back ({ "id3-footer.flac", testing_support::audio_bytes::id3 ("TXXX", true) + good });
     files.push_back ({ "long-silence.flac", flac (1, 2000000, true) });
 
     Seeds seeds;
