@@ -156,7 +156,7 @@ namespace
         }
         else
         {
-            input = openAudioFile (juce::File::getCurrentWorkingDirectory().getChildFile (options.inputPath));
+            input = openAudioInput (options.inputPath);
         }
 
         WavFileWriter writer (std::make_unique<OutputFile> (plan), input->sampleRate(), input->numChannels(), options.bitsPerSample);
