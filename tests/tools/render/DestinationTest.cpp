@@ -321,3 +321,21 @@ TEST_F (Destinations, AnyNameTheFileSystemTakesWorksAndAFolderGetsTheDefaultName
     EXPECT_EQ (render (sub.getFullPathName() + "/"), 0);
     EXPECT_TRUE (bytesOf (sub.getChildFile ("in-zintra.wav")) == bytesOf (reference));
 }
+
+TEST_F (Destinations, StandardInputThroughAPipeRendersAsTheFileDoes)
+{
+    int ends[2];
+    ASSERT_EQ (::pipe (ends), 0);
+    const auto bytes = bytesOf (input);
+    std::thread writer ([&] {
+        ::write (ends[1], bytes.getData(), bytes.getSize());
+        ::close (ends[1]);
+    });
+    const auto output = folder.getChildFile ("from-pipe.wav");
+    RenderProcess process ({ "-", "--bits", "24", "-o", output.getFullPathName().toStdString() });
+    process.standardInput = ends[0];
+    EXPECT_EQ (process.run(), 0);
+    writer.join();
+    ::close (ends[0]);
+    EXPECT_TRUE (bytesOf (output) == bytesOf (reference));
+}
