@@ -1,28 +1,50 @@
-# Brings in JUCE 8.0.6 with add_subdirectory.
+# Brings in JUCE with add_subdirectory: the release scripts/lib/juce-release.env pins, with the
+# project's patches (patches/juce) applied by scripts/lib/apply-juce-patches.cmake.
 #
-# ZINTRA_JUCE_DIR points at a JUCE 8.0.6 source tree. Left empty, it is found in this order:
+# ZINTRA_JUCE_DIR points at a JUCE source tree. Left empty, it is found in this order:
 #   1. on Debian, scripts/fetch-juce.sh takes it from Debian's source package and applies the
-#      project's patches (patches/juce); this is the path the project's own machines use;
+#      patches; this is the path the project's own machines use. At every configure the tree it made
+#      goes back to it, and it keeps the tree while that carries the patches in patches/juce or
+#      refreshes it when they have changed;
 #   2. elsewhere, or when that fails, CMake's FetchContent clones JUCE's repository at the commit of
-#      its 8.0.6 tag and applies the same patches.
+#      the release's tag and applies the same patches with the same tool.
+# Any other tree is checked for every patch, and CMake warns when one is not fully in it.
 #
 # Debian's "+ds" repack of JUCE has the bundled zlib, libpng and libjpeg removed, so the modules are
 # built against the system's copies. JUCE configures and builds its helper tool juceaide in a nested
 # CMake run during configure, which only sees the environment: the same settings go to it through
 # CXXFLAGS and LDFLAGS (with --no-as-needed, as the libraries come before the objects on that line).
 
-set(ZINTRA_JUCE_DIR "" CACHE PATH "JUCE 8.0.6 source tree (empty: fetch it)")
-set(ZINTRA_JUCE_COMMIT 51a8a6d7aeae7326956d747737ccf1575e61e209)   # JUCE's tag 8.0.6
-file(GLOB zintra_juce_patches "${PROJECT_SOURCE_DIR}/patches/juce/*.patch")
+set(ZINTRA_JUCE_DIR "" CACHE PATH "JUCE source tree with the project's patches (empty: fetch it)")
 
-if(NOT ZINTRA_JUCE_DIR AND EXISTS /etc/debian_version)
-    execute_process(COMMAND "${PROJECT_SOURCE_DIR}/scripts/fetch-juce.sh"
-                    OUTPUT_VARIABLE fetched_tree OUTPUT_STRIP_TRAILING_WHITESPACE
-                    RESULT_VARIABLE fetch_result)
-    if(fetch_result EQUAL 0)
-        set(ZINTRA_JUCE_DIR "${fetched_tree}" CACHE PATH "JUCE 8.0.6 source tree" FORCE)
-    else()
-        message(STATUS "Debian's JUCE source package could not be used; fetching JUCE ${ZINTRA_JUCE_COMMIT}")
+# ZINTRA_JUCE_VERSION, ZINTRA_JUCE_GIT_REPOSITORY, ZINTRA_JUCE_GIT_COMMIT, ... from the pinned release.
+set(zintra_juce_release "${PROJECT_SOURCE_DIR}/scripts/lib/juce-release.env")
+file(STRINGS "${zintra_juce_release}" release_lines REGEX "^JUCE_[A-Z0-9_]+=")
+foreach(line IN LISTS release_lines)
+    string(REGEX MATCH "^([A-Z0-9_]+)=(.*)$" _ "${line}")
+    set(ZINTRA_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+endforeach()
+set(zintra_apply_juce_patches "${PROJECT_SOURCE_DIR}/scripts/lib/apply-juce-patches.cmake")
+file(GLOB zintra_juce_patches "${PROJECT_SOURCE_DIR}/patches/juce/*.patch")
+# A changed pin or patch configures again, which brings the tree up to date.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${zintra_juce_release}" ${zintra_juce_patches})
+
+set(zintra_juce_from_debian OFF)
+if(EXISTS /etc/debian_version)
+    set(fetch_juce "${PROJECT_SOURCE_DIR}/scripts/fetch-juce.sh")
+    execute_process(COMMAND "${fetch_juce}" --path OUTPUT_VARIABLE debian_tree OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT ZINTRA_JUCE_DIR OR ZINTRA_JUCE_DIR STREQUAL debian_tree)
+        execute_process(COMMAND "${fetch_juce}"
+                        OUTPUT_VARIABLE fetched_tree OUTPUT_STRIP_TRAILING_WHITESPACE
+                        RESULT_VARIABLE fetch_result)
+        if(fetch_result EQUAL 0)
+            set(ZINTRA_JUCE_DIR "${fetched_tree}" CACHE PATH "JUCE source tree with the project's patches" FORCE)
+            set(zintra_juce_from_debian ON)
+        elseif(ZINTRA_JUCE_DIR)
+            message(FATAL_ERROR "scripts/fetch-juce.sh could not bring ${ZINTRA_JUCE_DIR} up to date (its messages are above)")
+        else()
+            message(STATUS "Debian's JUCE source package could not be used; fetching JUCE ${ZINTRA_JUCE_GIT_COMMIT}")
+        endif()
     endif()
 endif()
 
@@ -30,10 +52,10 @@ if(NOT ZINTRA_JUCE_DIR)
     include(FetchContent)
     find_package(Git REQUIRED)
     FetchContent_Declare(juce
-        GIT_REPOSITORY https://github.com/juce-framework/JUCE.git
-        GIT_TAG ${ZINTRA_JUCE_COMMIT}
+        GIT_REPOSITORY ${ZINTRA_JUCE_GIT_REPOSITORY}
+        GIT_TAG ${ZINTRA_JUCE_GIT_COMMIT}
         GIT_SHALLOW FALSE
-        PATCH_COMMAND "${GIT_EXECUTABLE}" apply --ignore-whitespace ${zintra_juce_patches})
+        PATCH_COMMAND "${CMAKE_COMMAND}" -D JUCE_TREE=<SOURCE_DIR> -P "${zintra_apply_juce_patches}")
     if(POLICY CMP0169)
         cmake_policy(SET CMP0169 OLD)   # populated by hand: JUCE is added below with its settings
     endif()
@@ -41,24 +63,26 @@ if(NOT ZINTRA_JUCE_DIR)
     if(NOT juce_POPULATED)
         FetchContent_Populate(juce)
     endif()
-    set(ZINTRA_JUCE_DIR "${juce_SOURCE_DIR}" CACHE PATH "JUCE 8.0.6 source tree" FORCE)
+    set(ZINTRA_JUCE_DIR "${juce_SOURCE_DIR}" CACHE PATH "JUCE source tree with the project's patches" FORCE)
 endif()
 
 if(NOT EXISTS "${ZINTRA_JUCE_DIR}/modules/juce_core/juce_core.h")
     message(FATAL_ERROR "ZINTRA_JUCE_DIR (${ZINTRA_JUCE_DIR}) is not a JUCE source tree")
 endif()
 
-# The project's patches (patches/juce) are applied by scripts/fetch-juce.sh; a tree given by hand
-# should carry them too. Each patch leaves a comment starting "Zintra:" in the file it changes.
-foreach(patch IN LISTS zintra_juce_patches)
-    file(STRINGS "${patch}" patched_file_line REGEX "^\\+\\+\\+ b/" LIMIT_COUNT 1)
-    string(REGEX REPLACE "^\\+\\+\\+ b/([^\t\r]*).*" "\\1" patched_file "${patched_file_line}")
-    file(STRINGS "${ZINTRA_JUCE_DIR}/${patched_file}" zintra_marks REGEX "Zintra:")
-    if(NOT zintra_marks)
-        get_filename_component(patch_name "${patch}" NAME)
-        message(WARNING "${ZINTRA_JUCE_DIR} lacks ${patch_name}; apply it with: patch -d <tree> -p1 < ${patch}")
+# fetch-juce.sh has just checked its tree; any other must carry every patch too, in every file it
+# changes.
+if(NOT zintra_juce_from_debian)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -D "JUCE_TREE=${ZINTRA_JUCE_DIR}" -D MODE=check -P "${zintra_apply_juce_patches}"
+                    RESULT_VARIABLE check_result OUTPUT_QUIET ERROR_VARIABLE check_report)
+    if(NOT check_result EQUAL 0)
+        string(REGEX REPLACE "\nCMake Error.*" "" check_report "${check_report}")
+        string(STRIP "${check_report}" check_report)
+        message(WARNING "${check_report}\nApply the patches to a pristine JUCE ${ZINTRA_JUCE_VERSION} tree with: "
+                        "cmake -D JUCE_TREE=<tree> -P ${zintra_apply_juce_patches} (a tree CMake fetched: "
+                        "delete it and configure again)")
     endif()
-endforeach()
+endif()
 
 # The repack lacks juce_core's zlib sources; a full upstream checkout has them.
 if(EXISTS "${ZINTRA_JUCE_DIR}/modules/juce_core/zip/zlib" OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
@@ -85,8 +109,9 @@ else()
 endif()
 
 file(STRINGS "${ZINTRA_JUCE_DIR}/CMakeLists.txt" juce_project_line REGEX "project\\(JUCE VERSION")
-if(NOT juce_project_line MATCHES "VERSION 8\\.0\\.6")
-    message(WARNING "Zintra is built and tested with JUCE 8.0.6; ${ZINTRA_JUCE_DIR} holds: ${juce_project_line}")
+string(REPLACE "." "\\." version_pattern "${ZINTRA_JUCE_VERSION}")
+if(NOT juce_project_line MATCHES "VERSION ${version_pattern}[ )]")
+    message(WARNING "Zintra is built and tested with JUCE ${ZINTRA_JUCE_VERSION}; ${ZINTRA_JUCE_DIR} holds: ${juce_project_line}")
 endif()
 
 # Settings every target that compiles JUCE modules shares. A parameter change made on the audio
