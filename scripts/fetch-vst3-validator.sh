@@ -2,22 +2,27 @@
 # Builds the VST3 SDK's plug-in validator once and keeps the binary in a cache outside the
 # repository. Prints the binary's path; when it is already cached, does nothing else.
 #
-# The sources come from fetch-vst3-sdk.sh (Debian trixie's `vst3sdk`, pinned by SHA256).
+# The sources come from fetch-vst3-sdk.sh (Debian's `vst3sdk`, pinned in lib/vst3sdk-release.sh).
 #
 # Environment:
 #   ZINTRA_CACHE   cache root (default ~/.cache/zintra); the validator lives in vst3-validator/
 #   ZINTRA_JOBS    compile jobs for the validator build (default 1)
 set -euo pipefail
-
-UPSTREAM=3.7.10.14+~4.13.3
-# Every build on this machine goes through one lock, so compiles never compete for the cores.
-BUILD_LOCK=/tmp/zintra-build.lock
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+# shellcheck source=lib/vst3sdk-release.sh
+. "$here/lib/vst3sdk-release.sh"
+# shellcheck source=lib/cache.sh
+. "$here/lib/cache.sh"
+# Its build takes its turn on the machine-wide build lock, as every build here does.
+# shellcheck source=lib/build-settings.sh
+. "$here/lib/build-settings.sh"
 
 say() { echo "fetch-vst3-validator: $*" >&2; }
 die() { say "$*"; exit 2; }
 
-dir=${ZINTRA_CACHE:-$HOME/.cache/zintra}/vst3-validator
-bin=$dir/validator-$UPSTREAM
+dir=$cache/vst3-validator
+bin=$dir/validator-$VST3SDK_UPSTREAM
 if [ -x "$bin" ]; then echo "$bin"; exit 0; fi
 
 mkdir -p "$dir"
@@ -25,7 +30,7 @@ exec 9>"$dir/.lock"
 flock 9
 if [ -x "$bin" ]; then echo "$bin"; exit 0; fi   # built by a concurrent run while this one waited
 
-sdk=$("$(dirname "$0")/fetch-vst3-sdk.sh") || die "cannot fetch the VST3 SDK's sources"
+sdk=$("$here/fetch-vst3-sdk.sh") || die "cannot fetch the VST3 SDK's sources"
 work=$dir/work
 rm -rf "$work"
 mkdir -p "$work"
@@ -39,7 +44,7 @@ start=$SECONDS
     -DSMTG_ENABLE_VSTGUI_SUPPORT=OFF -DSMTG_ENABLE_VST3_PLUGIN_EXAMPLES=OFF \
     -DSMTG_ENABLE_VST3_HOSTING_EXAMPLES=OFF -DSMTG_ADD_VST3_UTILITIES=OFF \
     -DSMTG_RUN_VST_VALIDATOR=OFF -DSMTG_CREATE_PLUGIN_LINK=OFF &&
-  flock "$BUILD_LOCK" cmake --build "$work/build" --target validator -j "${ZINTRA_JOBS:-1}"
+  "${locked[@]}" cmake --build "$work/build" --target validator -j "${ZINTRA_JOBS:-1}"
 } >"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log" >&2; die "build failed (log: $work/build.log)"; }
 
 built=$(find "$work/build/bin" -type f -name validator -perm -u+x | head -n 1)
