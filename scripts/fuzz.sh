@@ -30,8 +30,11 @@ limit=(-max_total_time=$(( (seconds + 1) / 2 )))
 
 "$root/scripts/build.sh" asan --target zintra_state_fuzzer zintra_audio_file_fuzzer
 
-export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# The same sanitizer options as the suite's (scripts/sanitize.sh).
+set -a
+# shellcheck source=lib/sanitizer-options.env
+. "$root/scripts/lib/sanitizer-options.env"
+set +a
 
 # fuzz TARGET SEEDS [OPTIONS...]: new inputs go to the first corpus directory; the seeds are only read.
 fuzz() {
