@@ -8,8 +8,17 @@
 #include <stdexcept>
 #include <thread>
 
-// JUCE's own step of its message loop. The plug-in is built without modal loops, so the public
-// runDispatchLoopUntil is not there; this is the call it makes for each message.
+// JUCE's own step of its message loop: it delivers the next posted message, or with `true` returns
+// false at once when there is none. JUCE defines it for Linux and Windows and declares it, as here,
+// in the files that call it; no public header has it. The helpers below need to deliver what is
+// posted and stop once nothing is, and no public call does that:
+//   - MessageManager::runDispatchLoopUntil exists only with JUCE_MODAL_LOOPS_PERMITTED, a setting of
+//     the modules themselves: these tests use the plug-in's compiled modules (zintra_shared_code),
+//     built without it. It would also run for the whole time given, messages or not; it makes
+//     this same call for each message.
+//   - MessageManager::runDispatchLoop returns only after stopDispatchLoop, and from then on the
+//     MessageManager posts no more messages for the rest of the process.
+// A JUCE release that renames it or changes its signature fails to link here.
 namespace juce::detail
 {
     bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
