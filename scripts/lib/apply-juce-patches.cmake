@@ -97,7 +97,7 @@ if(MODE STREQUAL "check")
         endif()
     endforeach()
     patch_names(missing_names ${missing})
-    message(NOTICE "${JUCE_TREE} lacks all or part of: ${missing_names}\n${check_errors}")
+    message(NOTICE "${JUCE_TREE} does not fully carry: ${missing_names}\n${check_errors}")
     message(FATAL_ERROR "the JUCE tree does not carry every patch in ${PATCH_DIR}")
 endif()
 
