@@ -96,7 +96,7 @@ std::unique_ptr<AudioInput> openAudioFile (const juce::File& file)
         throw failure ("cannot read " + name + ": no such file");
 
     // A FIFO, a pipe or a device is read front to back; opening a FIFO waits for its writer.
-    struct stat info {};
+    struct stat info = {};
     if (::stat (name.toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode))
     {
         int fd;

@@ -31,8 +31,10 @@ namespace
             // A stream that cannot seek is decoded front to back: without the callbacks that seek,
             // tell and measure, the decoder never asks for more.
             const auto seekable = stream->getTotalLength() >= 0;
-            if (FLAC__stream_decoder_init_stream (decoder.get(), onRead, seekable ? onSeek : nullptr, seekable ? onTell : nullptr, seekable ? onLength : nullptr, onEof, onFrame, onMetadata, onError, this)
-                != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+            const FLAC__StreamDecoderSeekCallback seek = seekable ? onSeek : nullptr;
+            const FLAC__StreamDecoderTellCallback tell = seekable ? onTell : nullptr;
+            const FLAC__StreamDecoderLengthCallback length = seekable ? onLength : nullptr;
+            if (FLAC__stream_decoder_init_stream (decoder.get(), onRead, seek, tell, length, onEof, onFrame, onMetadata, onError, this) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
                 throw UnreadableAudio ("cannot be opened as FLAC");
             const auto ok = FLAC__stream_decoder_process_until_end_of_metadata (decoder.get());
             rethrowReadFailure();

@@ -11,7 +11,7 @@
 
 FileDescriptorInputStream::FileDescriptorInputStream (int f, bool o) : fd (f), owned (o)
 {
-    struct stat info {};
+    struct stat info = {};
     if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && (start = ::lseek (fd, 0, SEEK_CUR)) >= 0)
         length = juce::jmax<juce::int64> (0, (juce::int64) info.st_size - start);
     else
