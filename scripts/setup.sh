@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config ccache xz-utils patch apt debian-archive-keyring
+  build-essential cmake ninja-build pkg-config ccache xz-utils git apt debian-archive-keyring
   # JUCE on Linux: X11, fonts, and the image/zip libraries the Debian JUCE sources expect from the system
   libx11-dev libxrandr-dev libxinerama-dev libxext-dev libxcursor-dev libxcomposite-dev libxrender-dev
   libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev zlib1g-dev
