@@ -4,7 +4,7 @@
 #
 #   ZINTRA_SANITIZE=address   AddressSanitizer with UndefinedBehaviorSanitizer; every report stops the
 #                             program. Under clang the code also carries libFuzzer's coverage
-#                             instrumentation, so the same build links the fuzz target in fuzz/.
+#                             instrumentation, so the same build links the fuzz targets in fuzz/.
 #   ZINTRA_SANITIZE=thread    ThreadSanitizer.
 #
 # JUCE's helper juceaide is built by a nested CMake run during configure and stays uninstrumented.
@@ -47,3 +47,14 @@ if(ZINTRA_SANITIZE STREQUAL "address")
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime_name}
                     OUTPUT_VARIABLE ZINTRA_SANITIZER_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
 endif()
+
+# The ASan options every sanitized run uses (scripts/lib/sanitizer-options.env), with the leak check
+# off, for a test program that opens a window: JUCE then loads Xlib and its companions with dlopen
+# and closes them at shutdown, and what they keep for the display is reported by LeakSanitizer with
+# no module to name or suppress. The detect_leaks added last wins.
+function(zintra_asan_options_without_leak_check out_var)
+    set(options_file "${PROJECT_SOURCE_DIR}/scripts/lib/sanitizer-options.env")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${options_file}")
+    file(STRINGS "${options_file}" asan_options REGEX "^ASAN_OPTIONS=")
+    set(${out_var} "${asan_options}:detect_leaks=0" PARENT_SCOPE)
+endfunction()

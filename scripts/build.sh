@@ -10,7 +10,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 preset=default
 if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then preset=$1; shift; fi
-jobs=${ZINTRA_JOBS:-$(nproc 2>/dev/null || sysctl -n hw.ncpu)}
 
 # shellcheck source=lib/build-settings.sh
 . "$root/scripts/lib/build-settings.sh"

@@ -6,7 +6,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-jobs=${ZINTRA_JOBS:-$(nproc)}
 
 # shellcheck source=lib/build-settings.sh
 . "$root/scripts/lib/build-settings.sh"

@@ -8,7 +8,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-jobs=${ZINTRA_JOBS:-$(nproc)}
+# shellcheck source=lib/build-settings.sh
+. "$root/scripts/lib/build-settings.sh"
 
 "$root/scripts/setup.sh"
 # shellcheck source=lib/virtual-display.sh

@@ -1,6 +1,7 @@
 # Sourced by the build scripts, with $root set to the checkout: what every build here shares.
 #   launcher  CMake arguments that compile through ccache, when it is there
 #   locked    the prefix that makes a command take its turn on the machine-wide build lock
+#   jobs      how many compiles and tests run at once: ZINTRA_JOBS, or one per core
 # Every build on this machine takes turns on one lock, so compiles never compete for the cores;
 # configuring compiles JUCE's juceaide, so it does too.
 
@@ -13,3 +14,5 @@ fi
 
 locked=()
 command -v flock >/dev/null && locked=(flock /tmp/zintra-build.lock)
+
+jobs=${ZINTRA_JOBS:-$(nproc 2>/dev/null || sysctl -n hw.ncpu)}
