@@ -5,9 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#if ! ZINTRA_RENDER_JUCE_FLAC
 #include <FLAC/stream_encoder.h>
-#endif
 
 #include <gtest/gtest.h>
 
@@ -34,14 +32,6 @@ namespace
         juce::File writeFlac (const juce::String& name, const juce::AudioBuffer<float>& b, unsigned rate)
         {
             auto file = folder.getChildFile (name);
-#if ZINTRA_RENDER_JUCE_FLAC
-            juce::FlacAudioFormat flac;
-            std::unique_ptr<juce::OutputStream> out (file.createOutputStream().release());
-            std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (out.get(), rate, (unsigned) b.getNumChannels(), 16, {}, 0));
-            EXPECT_NE (writer, nullptr);
-            out.release();
-            writer->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
-#else
             auto* encoder = FLAC__stream_encoder_new();
             FLAC__stream_encoder_set_channels (encoder, (unsigned) b.getNumChannels());
             FLAC__stream_encoder_set_bits_per_sample (encoder, 16);
@@ -55,7 +45,6 @@ namespace
             FLAC__stream_encoder_process_interleaved (encoder, interleaved.data(), (unsigned) b.getNumSamples());
             FLAC__stream_encoder_finish (encoder);
             FLAC__stream_encoder_delete (encoder);
-#endif
             return file;
         }
     };
