@@ -3,7 +3,7 @@
 // and each kind of file it refuses. fuzz/audio-corpus holds its output
 // (beside found-*, the inputs the fuzzer found faults with); run it again when the reader changes.
 
-#include "toolkit/AudioFileCases.h"
+#include "support/AudioFileCases.h"
 #include "SeedFiles.h"
 #include "tools/render/WavFileWriter.h"
 

@@ -5,7 +5,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "SeedFiles.h"
-#include "toolkit/StateFrame.h"
+#include "support/StateFrame.h"
 
 #include <juce_events/juce_events.h>
 

@@ -7,8 +7,8 @@
 #include "editor/PluginEditor.h"
 #include "editor/XYPad.h"
 #include "support/ProcessorHelpers.h"
-#include "toolkit/CommandLineOptions.h"
-#include "toolkit/StateFrame.h"
+#include "tools/shared/CommandLineOptions.h"
+#include "support/StateFrame.h"
 #include "toolkit/Vst3BundleHost.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +90,7 @@ TEST (NonFiniteValues, NoEntryPointLetsOneInAndOutOfRangeValuesClamp)
     EditorInWindow inProcess;
     ASSERT_NE (inProcess.detuneControl(), nullptr);
     AudioPluginAudioProcessor restored;
-    toolkit::ParameterValues options;
+    tools::ParameterValues options;
 
     const std::vector<EntryPoint> entryPoints {
         { "edit controller", [&] (double v) { bundle.setParameterFromController (0, v); }, [&] { return bundle.parameterInController (0); } },
@@ -105,9 +105,9 @@ TEST (NonFiniteValues, NoEntryPointLetsOneInAndOutOfRangeValuesClamp)
           [&] { return normalisedFor (testing_support::parameterValue (restored, "detuneKnob")); }, true },
         { "tool option",
           [&] (double v) {
-              toolkit::ArgumentReader reader ({ "--detune", text (plainFor (v)) });
+              tools::ArgumentReader reader ({ "--detune", text (plainFor (v)) });
               reader.next();
-              toolkit::readParameterOption (reader, options);
+              tools::readParameterOption (reader, options);
           },
           [&] { return options[0].has_value() ? normalisedFor (*options[0]) : -1.0; }, false, true },
     };

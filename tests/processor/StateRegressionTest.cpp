@@ -1,7 +1,7 @@
 // Blobs that the state fuzzer and the sanitizers found faults with, kept as plain tests.
 
 #include "support/ProcessorHelpers.h"
-#include "toolkit/StateFrame.h"
+#include "support/StateFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "support/ProcessorHelpers.h"
-#include "toolkit/StateFrame.h"
+#include "support/StateFrame.h"
 
 #include <gtest/gtest.h>
 

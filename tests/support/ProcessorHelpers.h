@@ -1,7 +1,7 @@
 #pragma once
 
 #include "processor/PluginProcessor.h"
-#include "toolkit/ParameterValues.h"
+#include "tools/shared/ParameterValues.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,7 +19,7 @@ namespace testing_support
     }
 
     // Sets a parameter the way a host's automation does, in the parameter's own units.
-    using toolkit::setParameter;
+    using tools::setParameter;
 
     // Sets all six, in the processor's parameter order (detune, bit depth, tremolo frequency and
     // depth, saturation, dry/wet), each in its own units.

@@ -1,6 +1,6 @@
 #include "tools/render/CommandLine.h"
 
-#include "toolkit/CommandLineOptions.h"
+#include "tools/shared/CommandLineOptions.h"
 
 #include <cmath>
 
@@ -24,7 +24,7 @@ juce::String usageText()
          << "  -h, --help         show this text\n"
          << "\n"
          << "Effect parameters, in their own units (defaults as the plug-in starts):\n"
-         << toolkit::parameterOptionsHelp();
+         << tools::parameterOptionsHelp();
     return text;
 }
 
@@ -33,7 +33,7 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
     RenderOptions options;
     const auto fail = [] (const juce::String& message) { return ParsedCommandLine { std::nullopt, message }; };
 
-    toolkit::ArgumentReader reader (arguments);
+    tools::ArgumentReader reader (arguments);
     while (reader.next())
     {
         const auto& argument = reader.current();
@@ -56,7 +56,7 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
             const auto value = reader.value();
             if (! value)
                 return fail ("--block needs a number of frames");
-            const auto number = toolkit::parseNumber (*value);
+            const auto number = tools::parseNumber (*value);
             if (! number || *number != std::floor (*number) || *number < 1 || *number > 65536)
                 return fail ("--block must be a whole number from 1 to 65536 (got \"" + *value + "\")");
             options.blockSize = (int) *number;
@@ -66,12 +66,12 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
             const auto value = reader.value();
             if (! value)
                 return fail ("--bits needs 16, 24 or 32");
-            const auto number = toolkit::parseNumber (*value);
+            const auto number = tools::parseNumber (*value);
             if (! number || (*number != 16 && *number != 24 && *number != 32))
                 return fail ("--bits must be 16, 24 or 32 (got \"" + *value + "\")");
             options.bitsPerSample = (int) *number;
         }
-        else if (const auto error = toolkit::readParameterOption (reader, options.parameters))
+        else if (const auto error = tools::readParameterOption (reader, options.parameters))
         {
             if (error->isNotEmpty())
                 return fail (*error);

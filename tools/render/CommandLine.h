@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/ParameterValues.h"
+#include "tools/shared/ParameterValues.h"
 
 #include <juce_core/juce_core.h>
 
@@ -13,7 +13,7 @@ struct RenderOptions
     bool demo = false;
     juce::String inputPath;
     juce::String outputPath; // empty: next to the input (or "zintra-demo.wav")
-    toolkit::ParameterValues parameters; // given on the command line, in their own units
+    tools::ParameterValues parameters; // given on the command line, in their own units
     int blockSize = 512;
     int bitsPerSample = 32; // 32 means 32-bit float; 16 and 24 are integer PCM
 };

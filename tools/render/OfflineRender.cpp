@@ -1,6 +1,6 @@
 #include "tools/render/OfflineRender.h"
 
-OfflineRenderer::OfflineRenderer (int channels, double sampleRate, const toolkit::ParameterValues& parameterValues, int blockSize)
+OfflineRenderer::OfflineRenderer (int channels, double sampleRate, const tools::ParameterValues& parameterValues, int blockSize)
 {
     jassert (channels == 1 || channels == 2);
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -10,7 +10,7 @@ OfflineRenderer::OfflineRenderer (int channels, double sampleRate, const toolkit
     processor.setBusesLayout (layout);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
 
-    toolkit::setParameters (processor, parameterValues);
+    tools::setParameters (processor, parameterValues);
 
     processor.prepareToPlay (sampleRate, blockSize);
 }
@@ -27,7 +27,7 @@ void OfflineRenderer::process (juce::AudioBuffer<float>& block)
 
 void renderOffline (juce::AudioBuffer<float>& audio,
                     double sampleRate,
-                    const toolkit::ParameterValues& parameterValues,
+                    const tools::ParameterValues& parameterValues,
                     int blockSize,
                     const std::function<void (double)>& onProgress)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "processor/PluginProcessor.h"
-#include "toolkit/ParameterValues.h"
+#include "tools/shared/ParameterValues.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -14,7 +14,7 @@
 class OfflineRenderer
 {
 public:
-    OfflineRenderer (int channels, double sampleRate, const toolkit::ParameterValues& parameterValues, int blockSize);
+    OfflineRenderer (int channels, double sampleRate, const tools::ParameterValues& parameterValues, int blockSize);
     ~OfflineRenderer();
 
     void process (juce::AudioBuffer<float>& block);
@@ -28,6 +28,6 @@ private:
 // fraction done after each block.
 void renderOffline (juce::AudioBuffer<float>& audio,
                     double sampleRate,
-                    const toolkit::ParameterValues& parameterValues,
+                    const tools::ParameterValues& parameterValues,
                     int blockSize,
                     const std::function<void (double)>& onProgress = {});

@@ -115,7 +115,7 @@ namespace
     }
 
     // Reads, processes and writes one block at a time, so memory stays the same for any length.
-    void renderAll (AudioInput& input, WavFileWriter& writer, const toolkit::ParameterValues& parameters, int blockSize)
+    void renderAll (AudioInput& input, WavFileWriter& writer, const tools::ParameterValues& parameters, int blockSize)
     {
         const auto channels = input.numChannels();
         const auto rate = input.sampleRate();

@@ -9,7 +9,7 @@
 // are read as zintra-render reads them ("--name value" or "--name=value").
 
 #include "processor/PluginProcessor.h"
-#include "toolkit/CommandLineOptions.h"
+#include "tools/shared/CommandLineOptions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,7 +23,7 @@ namespace
     {
         out << "usage: zintra-screenshot --out FILE.png [options]\n"
             << "  values are in each parameter's own units:\n"
-            << toolkit::parameterOptionsHelp();
+            << tools::parameterOptionsHelp();
     }
 
     int fail (const juce::String& message)
@@ -37,9 +37,9 @@ namespace
 int main (int argc, char** argv)
 {
     juce::String outPath;
-    toolkit::ParameterValues values;
+    tools::ParameterValues values;
 
-    toolkit::ArgumentReader reader (juce::StringArray (argv + 1, argc - 1));
+    tools::ArgumentReader reader (juce::StringArray (argv + 1, argc - 1));
     while (reader.next())
     {
         const auto& option = reader.current();
@@ -57,7 +57,7 @@ int main (int argc, char** argv)
                 return fail ("--out needs a file name");
             outPath = *value;
         }
-        else if (const auto error = toolkit::readParameterOption (reader, values))
+        else if (const auto error = tools::readParameterOption (reader, values))
         {
             if (error->isNotEmpty())
                 return fail (*error);
@@ -74,7 +74,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     AudioPluginAudioProcessor processor;
-    toolkit::setParameters (processor, values);
+    tools::setParameters (processor, values);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f)

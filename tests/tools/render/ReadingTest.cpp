@@ -1,6 +1,6 @@
 // What the renderer reads: exactly the samples a file holds, or one clear error and no output.
 #include "tools/render/AudioFiles.h"
-#include "toolkit/AudioFileCases.h"
+#include "support/AudioFileCases.h"
 #include "RenderFolder.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 
 // Parameter values in their own units, as the tools take them and the tests set them. Header-only,
 // so it serves programs built against either of the project's JUCE builds.
-namespace toolkit
+namespace tools
 {
     // One value or none per parameter, in the parameter table's order.
     using ParameterValues = std::array<std::optional<float>, parameterCount>;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/ParameterValues.h"
+#include "tools/shared/ParameterValues.h"
 
 #include <juce_core/juce_core.h>
 
@@ -8,7 +8,7 @@
 
 // The command-line reading the project's tools share: options as "--name value" or "--name=value",
 // and one option per parameter (from the parameter table), in the parameter's own units.
-namespace toolkit
+namespace tools
 {
     class ArgumentReader
     {

@@ -3,7 +3,7 @@
 // The audio files the renderer must refuse, each with the words its refusal must contain, and the
 // rare ones it must read exactly: the reading tests' tables and the fuzz target's seeds.
 
-#include "toolkit/AudioFileBytes.h"
+#include "support/AudioFileBytes.h"
 
 #include <string>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "toolkit/CommandLineOptions.h"
+#include "tools/shared/CommandLineOptions.h"
 
 #include <fast_float/fast_float.h>
 
 #include <cmath>
 #include <string_view>
 
-namespace toolkit
+namespace tools
 {
     ArgumentReader::ArgumentReader (juce::StringArray argumentsToRead) : arguments (std::move (argumentsToRead)) {}
 
