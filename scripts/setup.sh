@@ -28,8 +28,9 @@ packages=(
   # with X-Resource, and runs once more under a plain window manager
   libxtst-dev libxres-dev twm
   # the LV2 bundle's tests: lilv (the test host and lv2info), the LV2 schemas and sord_validate for
-  # its description, jalv on a dummy JACK server, and suil for its window in a host of our own
-  liblilv-dev lilv-utils lv2-dev sordi jalv jackd2 libsuil-dev
+  # its description, jalv on a dummy JACK server, suil for its window in a host of our own, and
+  # xwininfo to find its window in jalv.gtk3's (whose pixels python3-pil, below, reads)
+  liblilv-dev lilv-utils lv2-dev sordi jalv jackd2 libsuil-dev x11-utils
   # the background picture generator
   python3-pil fonts-dejavu-core
 )
