@@ -7,7 +7,6 @@
 # sound out and exits with status 0 and no error; the server and every client are stopped at the
 # end, whatever happens, and nothing waits longer than its timeout.
 # Usage: run-in-jalv.sh BUNDLE_FOLDER PLUGIN_URI
-# ZINTRA_LV2_PRELOAD: a sanitizer runtime for jalv to preload, for a sanitized bundle.
 set -euo pipefail
 bundle=$(cd "$1" && pwd) uri=$2
 work=$(mktemp -d)
@@ -34,9 +33,7 @@ jack_metro --name click --bpm 600 --frequency 440 --amplitude 0.5 --duration 50 
 pids+=($!)
 
 # jalv reads commands from its standard input and quits at its end: it is held open 4 seconds.
-preload=()
-[ -z "${ZINTRA_LV2_PRELOAD:-}" ] || preload=(env "LD_PRELOAD=$ZINTRA_LV2_PRELOAD" "ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0")
-(sleep 4) | timeout 30 "${preload[@]}" jalv -d -x -n zintra -c zintra_dryWetKnob=1 -c zintra_saturationKnob=40 "$uri" \
+(sleep 4) | timeout 30 jalv -d -x -n zintra -c zintra_dryWetKnob=1 -c zintra_saturationKnob=40 "$uri" \
   >"$work/jalv.out" 2>"$work/jalv.err" &
 jalv=$!
 pids+=($jalv)

@@ -33,7 +33,11 @@ expect Class Plugin
 expect Author Orvane
 expect "Author Email" "mailto:$email"
 expect "Author Homepage" "$website"
-expect "Required Features" "http://lv2plug.in/ns/ext/buf-size#boundedBlockLength"
+# The required features, in whatever order lilv lists them.
+for feature in urid#map options#options buf-size#boundedBlockLength; do
+  sed -n '/Required Features:/,/Optional Features:/p' "$work/info.out" | grep -q "http://lv2plug.in/ns/ext/$feature\$" ||
+    fail "lv2info: $feature is not a required feature"
+done
 grep -q "$uri:UI" "$work/info.out" || fail "lv2info lists no UI"
 grep -q "ui#X11UI" "$work/info.out" || fail "lv2info: the UI is no X11 UI"
 

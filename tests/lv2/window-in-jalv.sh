@@ -7,7 +7,6 @@
 # must exit with status 0 and no X or Gtk error; the server and every client are stopped at the
 # end, whatever happens, and nothing waits longer than its timeout.
 # Usage: window-in-jalv.sh BUNDLE_FOLDER PLUGIN_URI
-# ZINTRA_LV2_PRELOAD: a sanitizer runtime for jalv to preload, for a sanitized bundle.
 set -euo pipefail
 bundle=$(cd "$1" && pwd) uri=$2
 [ -n "${DISPLAY:-}" ] || { echo "window-in-jalv: no X display" >&2; exit 2; }
@@ -31,9 +30,7 @@ pids+=($!)
 timeout 15 jack_wait --server "$server" --wait --timeout 10 >/dev/null 2>&1 ||
   { cat "$work/jackd.log" >&2; echo "FAILED: the JACK server did not start" >&2; exit 1; }
 
-preload=()
-[ -z "${ZINTRA_LV2_PRELOAD:-}" ] || preload=(env "LD_PRELOAD=$ZINTRA_LV2_PRELOAD" "ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0")
-timeout 60 "${preload[@]}" jalv.gtk3 -n zintra -c zintra_detuneKnob=1 "$uri" >"$work/jalv.out" 2>"$work/jalv.err" &
+timeout 60 jalv.gtk3 -n zintra -c zintra_detuneKnob=1 "$uri" >"$work/jalv.out" 2>"$work/jalv.err" &
 jalv=$!
 pids+=($jalv)
 
