@@ -45,7 +45,8 @@ namespace
     {
         for (int i = 0; i < maximumLinks; ++i)
         {
-            struct stat info {};
+            struct stat info
+            {};
             if (::lstat (path.c_str(), &info) != 0)
             {
                 if (errno == ENOENT)
@@ -117,7 +118,8 @@ namespace
 void installOutputSignalHandling()
 {
     std::signal (SIGPIPE, SIG_IGN);
-    struct sigaction action {};
+    struct sigaction action
+    {};
     action.sa_handler = removePendingAndEnd;
     action.sa_flags = SA_RESETHAND;
     sigemptyset (&action.sa_mask);
@@ -132,7 +134,8 @@ OutputFile::Plan OutputFile::plan (const juce::String& path, const juce::String&
     {
         p.shownName = p.target = "-";
         p.toStandardOutput = true;
-        struct stat info {};
+        struct stat info
+        {};
         if (::fstat (STDOUT_FILENO, &info) != 0)
             refuse ("the standard output", errorText (errno));
         p.existing = info;
@@ -144,7 +147,8 @@ OutputFile::Plan OutputFile::plan (const juce::String& path, const juce::String&
     // A folder, named as one or not, gets the default name inside it.
     if (path.endsWith ("/"))
     {
-        struct stat folder {};
+        struct stat folder
+        {};
         if (::stat (path.toRawUTF8(), &folder) != 0 || ! S_ISDIR (folder.st_mode))
             refuse (p.shownName + "/", "no such folder");
     }
@@ -160,7 +164,8 @@ OutputFile::Plan OutputFile::plan (const juce::String& path, const juce::String&
 
     if (! resolved.existing)
     {
-        struct stat folder {};
+        struct stat folder
+        {};
         if (::stat (folderOf (resolved.path).c_str(), &folder) != 0 || ! S_ISDIR (folder.st_mode))
             refuse (p.shownName, "the folder does not exist");
     }
@@ -357,9 +362,9 @@ void OutputFile::commit()
     {
         mode = destination.existing->st_mode & 07777;
         const auto& old = *destination.existing;
-        struct stat now {};
-        if (::fstat (fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)
-            && ::fchown (fd, old.st_uid, old.st_gid) != 0)
+        struct stat now
+        {};
+        if (::fstat (fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown (fd, old.st_uid, old.st_gid) != 0)
             mode &= ~(mode_t) (S_ISUID | S_ISGID);
     }
     if (::fchmod (fd, mode) != 0 || ::fsync (fd) != 0)

@@ -107,7 +107,8 @@ namespace
     // The input's identity, to refuse writing over it: the file behind the path, links followed.
     std::optional<struct stat> identityOf (const RenderOptions& options)
     {
-        struct stat info {};
+        struct stat info
+        {};
         if (options.demo)
             return std::nullopt;
         const auto found = options.inputPath == "-" ? ::fstat (STDIN_FILENO, &info) : ::stat (options.inputPath.toRawUTF8(), &info);

@@ -21,7 +21,8 @@ namespace
 {
     struct stat statOf (const juce::File& file, bool followLinks = true)
     {
-        struct stat info {};
+        struct stat info
+        {};
         const auto path = file.getFullPathName().toRawUTF8();
         EXPECT_EQ (followLinks ? ::stat (path, &info) : ::lstat (path, &info), 0) << path;
         return info;
@@ -287,10 +288,7 @@ TEST_F (Destinations, TheSystemsOwnDevicesSurviveInAPrivateMountNamespace)
     const auto pid = ::fork();
     if (pid == 0)
     {
-        if (::unshare (CLONE_NEWNS) != 0 || ::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount ("tmpfs", "/dev", "tmpfs", 0, "mode=755") != 0
-            || ::mknod ("/dev/null", S_IFCHR | 0666, makedev (1, 3)) != 0 || ::mknod ("/dev/full", S_IFCHR | 0666, makedev (1, 7)) != 0
-            || ::symlink ("/proc/self/fd/1", "/dev/stdout") != 0)
+        if (::unshare (CLONE_NEWNS) != 0 || ::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 || ::mount ("tmpfs", "/dev", "tmpfs", 0, "mode=755") != 0 || ::mknod ("/dev/null", S_IFCHR | 0666, makedev (1, 3)) != 0 || ::mknod ("/dev/full", S_IFCHR | 0666, makedev (1, 7)) != 0 || ::symlink ("/proc/self/fd/1", "/dev/stdout") != 0)
             ::_exit (99);
         int result = 0;
         for (const auto* device : { "/dev/null", "/dev/full", "/dev/stdout" })
@@ -300,7 +298,8 @@ TEST_F (Destinations, TheSystemsOwnDevicesSurviveInAPrivateMountNamespace)
             if (status != (std::strcmp (device, "/dev/full") == 0 ? 1 : 0))
                 result |= 1;
         }
-        struct stat info {};
+        struct stat info
+        {};
         for (const auto* device : { "/dev/null", "/dev/full" })
             if (::lstat (device, &info) != 0 || ! S_ISCHR (info.st_mode))
                 result |= 2;

@@ -57,8 +57,7 @@ TEST_F (Interruptions, ASignalAtAnyPointLeavesNoFileAndTheOldOutput)
         bool withoutUnnamedFiles; // as where O_TMPFILE is missing: a named temporary file
     };
     // SIGKILL cannot be caught, so only a file with no name is sure to vanish with it.
-    const Case cases[] { { SIGINT, false }, { SIGTERM, false }, { SIGHUP, false }, { SIGKILL, false },
-                         { SIGINT, true }, { SIGTERM, true }, { SIGHUP, true } };
+    const Case cases[] { { SIGINT, false }, { SIGTERM, false }, { SIGHUP, false }, { SIGKILL, false }, { SIGINT, true }, { SIGTERM, true }, { SIGHUP, true } };
     for (const auto& c : cases)
         for (const auto delay : { 5, 60, 250, 600 })
         {
