@@ -92,9 +92,14 @@ namespace x11host
                 fds.push_back ({ h.fd, POLLIN, 0 });
             fds.push_back ({ ConnectionNumber (xDisplay), POLLIN, 0 });
 
+            // As an event loop on the connection's descriptor does: the output flushed, events that
+            // earlier replies brought in taken at once, and the socket read only when it is ready,
+            // so an idle turn costs the X connection no system call.
+            XFlush (xDisplay);
             const auto wait = std::chrono::duration_cast<std::chrono::milliseconds> (wakeAt - Clock::now()).count();
-            const auto timeout = XPending (xDisplay) > 0 ? 0 : (int) std::max<long long> (0, wait);
+            const auto timeout = XEventsQueued (xDisplay, QueuedAlready) > 0 ? 0 : (int) std::max<long long> (0, wait);
 
+            auto connectionReady = false;
             if (poll (fds.data(), (nfds_t) fds.size(), timeout) > 0)
             {
                 // A handler may unregister itself or others while it runs: work from a copy and
@@ -103,10 +108,13 @@ namespace x11host
                 for (size_t i = 0; i < snapshot.size(); ++i)
                     if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && isRegistered (snapshot[i]))
                         snapshot[i].handler->onFDIsSet (snapshot[i].fd);
+                connectionReady = (fds.back().revents & (POLLIN | POLLHUP | POLLERR)) != 0;
             }
 
             // The host window's own events need nothing but reading.
-            while (XPending (xDisplay) > 0)
+            if (connectionReady)
+                XEventsQueued (xDisplay, QueuedAfterReading);
+            while (XEventsQueued (xDisplay, QueuedAlready) > 0)
             {
                 XEvent event;
                 XNextEvent (xDisplay, &event);
