@@ -25,6 +25,9 @@ AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (AudioPluginAud
     xyPad.setTitle ("XY pad");
     addAndMakeVisible (xyPad);
 
+    // The picture covers every pixel, so nothing behind the editor needs painting when it repaints.
+    setOpaque (true);
+
     // Last: the first layout places the thumbs from the values the attachments have just loaded.
     setSize (400, 300);
 }
