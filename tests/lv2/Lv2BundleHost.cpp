@@ -103,7 +103,6 @@ namespace lv2host
         atomObject = m.map (LV2_ATOM__Object);
         atomUrid = m.map (LV2_ATOM__URID);
         atomInt = m.map (LV2_ATOM__Int);
-        atomString = m.map (LV2_ATOM__String);
         patchSet = m.map (LV2_PATCH__Set);
         patchProperty = m.map (LV2_PATCH__property);
         patchValue = m.map (LV2_PATCH__value);

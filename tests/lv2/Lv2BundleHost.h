@@ -126,6 +126,6 @@ namespace lv2host
 
         struct Forge;
         std::unique_ptr<Forge> forge;
-        LV2_URID atomChunk, atomFloat, atomSequence, atomObject, atomUrid, atomInt, atomString, patchSet, patchProperty, patchValue;
+        LV2_URID atomChunk, atomFloat, atomSequence, atomObject, atomUrid, atomInt, patchSet, patchProperty, patchValue;
     };
 }
