@@ -32,13 +32,16 @@ timeout 15 jack_wait --server "$server" --wait --timeout 10 >/dev/null 2>&1 ||
 jack_metro --name click --bpm 600 --frequency 440 --amplitude 0.5 --duration 50 >"$work/metro.log" 2>&1 &
 pids+=($!)
 
-# jalv reads commands from its standard input and quits at its end: it is held open 4 seconds.
-(sleep 4) | timeout 30 jalv -d -x -n zintra -c zintra_dryWetKnob=1 -c zintra_saturationKnob=40 "$uri" \
-  >"$work/jalv.out" 2>"$work/jalv.err" &
+# jalv reads commands from its standard input and quits at its end: a pipe held open here until
+# the output is recorded.
+mkfifo "$work/commands"
+timeout 60 jalv -d -x -n zintra -c zintra_dryWetKnob=1 -c zintra_saturationKnob=40 "$uri" \
+  <"$work/commands" >"$work/jalv.out" 2>"$work/jalv.err" &
 jalv=$!
 pids+=($jalv)
+exec 3>"$work/commands"
 
-for _ in $(seq 50); do
+for _ in $(seq 150); do
   [ "$(jack_lsp 2>/dev/null | grep -c '^zintra:audio_')" = 4 ] && break
   sleep 0.1
 done
@@ -46,8 +49,9 @@ jack_lsp 2>/dev/null | grep '^zintra:' || true
 [ "$(jack_lsp 2>/dev/null | grep -c '^zintra:audio_')" = 4 ] || fail "jalv made no four audio ports"
 jack_connect click:600_bpm zintra:audio_in_1 && jack_connect click:600_bpm zintra:audio_in_2 || fail "cannot connect the click"
 timeout 10 jack_rec -f "$work/out.wav" -d 1 zintra:audio_out_1 zintra:audio_out_2 >/dev/null 2>&1 || fail "nothing recorded"
+exec 3>&-
 
-if wait "$jalv"; then status=0; else status=$?; fi
+if timeout 20 tail --pid="$jalv" -f /dev/null && wait "$jalv"; then status=0; else status=$?; fi
 grep -v "Destructor" "$work/jalv.out" | sed -n '1,/^$/p'
 [ "$status" = 0 ] || fail "jalv exited with status $status"
 grep -q "^Block length: 256 frames" "$work/jalv.out" || fail "jalv ran no blocks of 256"

@@ -37,7 +37,7 @@ pids+=($jalv)
 # The plug-in's window: the innermost 400 x 300 window inside the top-level window jalv names
 # after the plug-in, made by another X client than jalv (the plug-in's own connection).
 embedded="" toplevel=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   read -r toplevel embedded < <(xwininfo -root -tree 2>/dev/null | awk '
     /"Zintra": \("jalv.gtk3"/ { top = $1; inside = 1; next }
     inside && /^     0x/ { inside = 0 }
