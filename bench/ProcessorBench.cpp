@@ -3,12 +3,12 @@
 // floor/FloorLoop.h), in their tightest loop.
 //
 // processBlock is timed in-process and through the built bundle's VST3 wrapper, loaded and called as
-// a host does (toolkit/Vst3BundleHost.h). The plain rows give each figure on its own. The Ratio rows
+// a host does (tests/host/vst3/Vst3BundleHost.h). The plain rows give each figure on its own. The Ratio rows
 // time the two sides of a ratio alternately, block by block, in the same loop, so a slower spell of
 // a shared machine slows both sides alike; their counter "ratio" is the figure.
 #include "floor/FloorLoop.h"
 #include "processor/PluginProcessor.h"
-#include "toolkit/Vst3BundleHost.h"
+#include "Vst3BundleHost.h"
 
 #include <benchmark/benchmark.h>
 

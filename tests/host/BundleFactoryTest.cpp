@@ -1,11 +1,13 @@
-// Loads the built Zintra.vst3 the way a VST3 host does (dlopen, ModuleEntry, GetPluginFactory) and
-// checks everything the module's factory tells a host about the plug-in.
+// Loads the built Zintra.vst3 the way a VST3 host does (Vst3Module: dlopen, ModuleEntry,
+// GetPluginFactory) and checks everything the module's factory tells a host about the plug-in.
+#include "Vst3Module.h"
+
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/base/funknown.h>
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
+#include <memory>
 
 #include <cstring>
 #include <string>
@@ -14,35 +16,19 @@ using namespace Steinberg;
 
 namespace
 {
-    using ModuleEntryFn = bool (*) (void*);
-    using ModuleExitFn = bool (*)();
-    using GetFactoryFn = IPluginFactory* (*) ();
-
     class BundleFactory : public testing::Test
     {
     protected:
         static void SetUpTestSuite()
         {
-            handle = dlopen (ZINTRA_BUNDLE_BINARY, RTLD_NOW | RTLD_LOCAL);
-            ASSERT_NE (handle, nullptr) << dlerror();
-            auto entry = reinterpret_cast<ModuleEntryFn> (dlsym (handle, "ModuleEntry"));
-            auto getFactory = reinterpret_cast<GetFactoryFn> (dlsym (handle, "GetPluginFactory"));
-            ASSERT_NE (entry, nullptr);
-            ASSERT_NE (getFactory, nullptr);
-            ASSERT_TRUE (entry (handle));
-            factory = getFactory();
+            module = std::make_unique<Vst3Module> (ZINTRA_BUNDLE_BINARY);
+            factory = module->factory();
         }
 
         static void TearDownTestSuite()
         {
-            if (factory != nullptr)
-                factory->release();
-            if (handle != nullptr)
-            {
-                if (auto exit = reinterpret_cast<ModuleExitFn> (dlsym (handle, "ModuleExit")))
-                    exit();
-                dlclose (handle);
-            }
+            factory = nullptr;
+            module.reset();
         }
 
         template <typename Interface>
@@ -75,7 +61,7 @@ namespace
             return result;
         }
 
-        static inline void* handle = nullptr;
+        static inline std::unique_ptr<Vst3Module> module;
         static inline IPluginFactory* factory = nullptr;
     };
 
@@ -98,9 +84,9 @@ namespace
 
 TEST_F (BundleFactory, ExportsTheModuleEntryPoints)
 {
-    EXPECT_NE (dlsym (handle, "GetPluginFactory"), nullptr);
-    EXPECT_NE (dlsym (handle, "ModuleEntry"), nullptr);
-    EXPECT_NE (dlsym (handle, "ModuleExit"), nullptr);
+    EXPECT_NE (module->symbol ("GetPluginFactory"), nullptr);
+    EXPECT_NE (module->symbol ("ModuleEntry"), nullptr);
+    EXPECT_NE (module->symbol ("ModuleExit"), nullptr);
 }
 
 TEST_F (BundleFactory, FactoryInformation)

@@ -5,7 +5,7 @@
 // its listeners; the plug-in is built without either: patches/juce/0004 and 0007.)
 #include "support/AllocationCounter.h"
 #include "support/SystemCallCounter.h"
-#include "toolkit/Vst3BundleHost.h"
+#include "Vst3BundleHost.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "support/ProcessorHelpers.h"
 #include "tools/shared/CommandLineOptions.h"
 #include "support/StateFrame.h"
-#include "toolkit/Vst3BundleHost.h"
+#include "Vst3BundleHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,12 @@
 // Zintra.lv2 in a host that is not JUCE (lilv: lv2/Lv2BundleHost), against Zintra.vst3 in the
-// least VST3 host (toolkit/Vst3BundleHost): the description's parameters are the plug-in's six,
+// least VST3 host (tests/host/vst3/Vst3BundleHost): the description's parameters are the plug-in's six,
 // the same input, parameters and blocks give the same output bits, and the state lilv saves is the
 // one the VST3 stores, and restores the same parameters and output into a fresh instance.
 #include "lv2/Lv2BundleHost.h"
 #include "processor/Parameters.h"
-#include "toolkit/Vst3BundleHost.h"
-
-#include <pluginterfaces/base/ibstream.h>
-#include <pluginterfaces/base/ipluginbase.h>
-#include <pluginterfaces/vst/ivstaudioprocessor.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
-#include <pluginterfaces/vst/ivsteditcontroller.h>
-#include <pluginterfaces/vst/ivstmessage.h>
+#include "Vst3BundleHost.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstring>
@@ -178,97 +169,14 @@ TEST (Lv2Bundle, ParameterChangesReachTheSound)
 
 namespace
 {
-    // A VST3 host's stream for IComponent::getState: bytes in memory.
-    class MemoryStream final : public Steinberg::IBStream
-    {
-    public:
-        std::vector<char> bytes;
-
-        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queried, void** object) override
-        {
-            QUERY_INTERFACE (queried, object, Steinberg::FUnknown::iid, Steinberg::IBStream)
-            QUERY_INTERFACE (queried, object, Steinberg::IBStream::iid, Steinberg::IBStream)
-            *object = nullptr;
-            return Steinberg::kNoInterface;
-        }
-        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-        Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-        Steinberg::tresult PLUGIN_API read (void*, Steinberg::int32, Steinberg::int32*) override { return Steinberg::kResultFalse; }
-        Steinberg::tresult PLUGIN_API write (void* buffer, Steinberg::int32 count, Steinberg::int32* written) override
-        {
-            bytes.insert (bytes.end(), static_cast<char*> (buffer), static_cast<char*> (buffer) + count);
-            if (written != nullptr)
-                *written = count;
-            return Steinberg::kResultOk;
-        }
-        Steinberg::tresult PLUGIN_API seek (Steinberg::int64, Steinberg::int32, Steinberg::int64*) override { return Steinberg::kResultFalse; }
-        Steinberg::tresult PLUGIN_API tell (Steinberg::int64* position) override
-        {
-            *position = (Steinberg::int64) bytes.size();
-            return Steinberg::kResultOk;
-        }
-    };
-
     // What Zintra.vst3's IComponent::getState gives after its edit controller has set each
     // parameter to these normalised values, as a host's own window would.
     std::vector<char> vst3StateWith (const std::vector<double>& normalised)
     {
-        using namespace Steinberg;
-        using Vst::IComponent, Vst::IEditController, Vst::IConnectionPoint;
-        void* module = dlopen (ZINTRA_BUNDLE_BINARY, RTLD_NOW | RTLD_LOCAL);
-        EXPECT_NE (module, nullptr);
-        if (module == nullptr)
-            return {};
-        auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (module, "ModuleEntry"));
-        auto getFactory = reinterpret_cast<IPluginFactory* (*) ()> (dlsym (module, "GetPluginFactory"));
-        entry (module);
-        IPluginFactory* factory = getFactory();
-
-        IComponent* component = nullptr;
-        for (int32 i = 0; i < factory->countClasses() && component == nullptr; ++i)
-        {
-            PClassInfo info;
-            void* object = nullptr;
-            if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0 && factory->createInstance (info.cid, IComponent::iid, &object) == kResultOk)
-                component = static_cast<IComponent*> (object);
-        }
-        component->initialize (nullptr);
-        TUID controllerId;
-        void* object = nullptr;
-        component->getControllerClassId (controllerId);
-        factory->createInstance (controllerId, IEditController::iid, &object);
-        auto* controller = static_cast<IEditController*> (object);
-        controller->initialize (nullptr);
-        IConnectionPoint *componentPoint = nullptr, *controllerPoint = nullptr;
-        component->queryInterface (IConnectionPoint::iid, reinterpret_cast<void**> (&componentPoint));
-        controller->queryInterface (IConnectionPoint::iid, reinterpret_cast<void**> (&controllerPoint));
-        componentPoint->connect (controllerPoint);
-        controllerPoint->connect (componentPoint);
-
-        size_t next = 0;
-        for (int32 i = 0; i < controller->getParameterCount() && next < normalised.size(); ++i)
-        {
-            Vst::ParameterInfo info;
-            if (controller->getParameterInfo (i, info) == kResultOk && (info.flags & Vst::ParameterInfo::kIsBypass) == 0)
-                controller->setParamNormalized (info.id, normalised[next++]);
-        }
-        MemoryStream stream;
-        EXPECT_EQ (component->getState (&stream), kResultOk);
-
-        componentPoint->disconnect (controllerPoint);
-        controllerPoint->disconnect (componentPoint);
-        componentPoint->release();
-        controllerPoint->release();
-        controller->terminate();
-        controller->release();
-        component->terminate();
-        component->release();
-        factory->release();
-        if (auto exit = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit")))
-            exit();
-        dlclose (module);
-        return stream.bytes;
+        Vst3BundleHost vst3 { ZINTRA_BUNDLE_BINARY, 48000.0, 512 };
+        for (size_t i = 0; i < normalised.size() && (int) i < vst3.parameterCount(); ++i)
+            vst3.setParameterFromController ((int) i, normalised[i]);
+        return vst3.state();
     }
 
     // The parameter values a state blob holds, by ID.

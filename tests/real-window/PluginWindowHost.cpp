@@ -203,14 +203,9 @@ namespace x11host
 
         Vst::PluginContextFactory::instance().setPluginContext (&hostApplication);
 
-        // The module is named after the path's last component, which must be the bundle's own.
-        const auto bundle = std::filesystem::weakly_canonical (bundlePath).string();
-        std::string error;
-        module = VST3::Hosting::Module::create (bundle, error);
-        if (module == nullptr)
-            throw std::runtime_error ("cannot load " + bundlePath + ": " + error);
-
-        const auto& factory = module->getFactory();
+        // Loaded as every host here loads it; the SDK's factory wrapper then lists its classes.
+        module = std::make_unique<Vst3Module> (Vst3Module::binaryInBundle (bundlePath));
+        const VST3::Hosting::PluginFactory factory (IPtr<IPluginFactory> (module->factory()));
         for (const auto& info : factory.classInfos())
         {
             if (info.category() == kVstAudioEffectClass)

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "public.sdk/source/vst/hosting/hostclasses.h"
-#include "public.sdk/source/vst/hosting/module.h"
+#include "public.sdk/source/vst/hosting/module.h" // the factory wrapper
+#include "Vst3Module.h"
 #include "public.sdk/source/vst/hosting/plugprovider.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -109,7 +110,7 @@ namespace x11host
         void waitForWindowEvent (int type);
 
         Steinberg::Vst::HostApplication hostApplication;
-        VST3::Hosting::Module::Ptr module;
+        std::unique_ptr<Vst3Module> module;
         std::unique_ptr<Steinberg::Vst::PlugProvider> provider;
         Steinberg::IPtr<RunLoopAndFrame> runLoop;
         Steinberg::IPtr<RecordingComponentHandler> componentHandler;

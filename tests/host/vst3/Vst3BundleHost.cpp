@@ -1,14 +1,14 @@
-#include "toolkit/Vst3BundleHost.h"
+#include "Vst3BundleHost.h"
+#include "Vst3Module.h"
 
 #include <pluginterfaces/base/funknown.h>
+#include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
-
-#include <dlfcn.h>
 
 #include <cstring>
 #include <stdexcept>
@@ -132,6 +132,48 @@ namespace
         }
     };
 
+    // What the plug-in writes its state into: bytes in memory.
+    class MemoryStream final : public HostObject<IBStream>
+    {
+    public:
+        std::vector<char> bytes;
+
+        tresult PLUGIN_API read (void*, int32, int32* numBytesRead) override
+        {
+            if (numBytesRead != nullptr)
+                *numBytesRead = 0;
+            return kResultFalse;
+        }
+        tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
+        {
+            const auto* from = static_cast<const char*> (buffer);
+            bytes.insert (bytes.begin() + (std::ptrdiff_t) position, from, from + numBytes);
+            position += (size_t) numBytes;
+            if (numBytesWritten != nullptr)
+                *numBytesWritten = numBytes;
+            return kResultOk;
+        }
+        tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+        {
+            const auto base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? (int64) position
+                                                                          : (int64) bytes.size();
+            if (base + pos < 0 || base + pos > (int64) bytes.size())
+                return kResultFalse;
+            position = (size_t) (base + pos);
+            if (result != nullptr)
+                *result = (int64) position;
+            return kResultOk;
+        }
+        tresult PLUGIN_API tell (int64* pos) override
+        {
+            *pos = (int64) position;
+            return kResultOk;
+        }
+
+    private:
+        size_t position = 0;
+    };
+
     template <typename Interface>
     Interface* queryFrom (FUnknown* object)
     {
@@ -142,8 +184,8 @@ namespace
 
 struct Vst3BundleHost::Plugin
 {
-    void* module = nullptr;
-    IPluginFactory* factory = nullptr;
+    std::unique_ptr<Vst3Module> module; // destroyed last: members go in reverse order
+    IPluginFactory* factory = nullptr; // the module's
     IComponent* component = nullptr;
     IAudioProcessor* processor = nullptr;
     IEditController* controller = nullptr;
@@ -181,27 +223,14 @@ struct Vst3BundleHost::Plugin
             controller->terminate();
             controller->release();
         }
-        if (factory != nullptr)
-            factory->release();
-        if (module != nullptr)
-        {
-            if (auto exit = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit")))
-                exit();
-            dlclose (module);
-        }
     }
 };
 
 Vst3BundleHost::Vst3BundleHost (const char* moduleBinary, double sampleRate, int maxBlockSize) : plugin (std::make_unique<Plugin>())
 {
     auto& p = *plugin;
-    p.module = dlopen (moduleBinary, RTLD_NOW | RTLD_LOCAL);
-    check (p.module != nullptr, "cannot be loaded");
-    auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (p.module, "ModuleEntry"));
-    auto getFactory = reinterpret_cast<IPluginFactory* (*) ()> (dlsym (p.module, "GetPluginFactory"));
-    check (entry != nullptr && getFactory != nullptr && entry (p.module), "has no VST3 entry points");
-    p.factory = getFactory();
-    check (p.factory != nullptr, "gives no factory");
+    p.module = std::make_unique<Vst3Module> (moduleBinary);
+    p.factory = p.module->factory();
 
     // The first class of the audio-module category is the processor.
     for (int32 i = 0; i < p.factory->countClasses() && p.component == nullptr; ++i)
@@ -286,6 +315,13 @@ void Vst3BundleHost::setEveryParameter (double normalisedValue)
     for (const auto id : p.parameterIds)
         p.pending.queues.emplace_back (id, normalisedValue);
     p.changesPending = true;
+}
+
+std::vector<char> Vst3BundleHost::state() const
+{
+    MemoryStream stream;
+    check (plugin->component->getState (&stream) == kResultOk, "gives no state");
+    return stream.bytes;
 }
 
 void Vst3BundleHost::process (float* const* inputs, float* const* outputs, int numSamples)

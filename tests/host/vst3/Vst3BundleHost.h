@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-// Loads Zintra.vst3 as a VST3 host does (dlopen, ModuleEntry, GetPluginFactory), creates the
-// processor and its controller, connects the two, prepares it for stereo at the given rate and block size, and calls
+// Loads Zintra.vst3 as a VST3 host does (through Vst3Module), creates the processor and its
+// controller, connects the two, prepares it for stereo at the given rate and block size, and calls
 // IAudioProcessor::process on blocks: nothing between the caller and the plug-in's own VST3 wrapper
 // but the SDK's interfaces.
 class Vst3BundleHost
@@ -27,6 +27,9 @@ public:
     // host does for a change made in its own window, and what the controller reports for it.
     void setParameterFromController (int index, double normalisedValue);
     double parameterInController (int index) const;
+
+    // What IComponent::getState writes: the state a host stores with its project.
+    std::vector<char> state() const;
 
     // Processes one stereo block: the plug-in reads inputs and writes outputs (two channels each).
     void process (float* const* inputs, float* const* outputs, int numSamples);
