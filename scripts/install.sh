@@ -20,16 +20,16 @@ esac
 
 "$root/scripts/build.sh" default --target Zintra_VST3 Zintra_LV2
 
-bundle=$(find "$build/Zintra_artefacts" -maxdepth 3 -type d -name Zintra.vst3 | head -n 1)
-[ -n "$bundle" ] || { echo "install: no Zintra.vst3 in $build" >&2; exit 1; }
-mkdir -p "$destination"
-rm -rf "$destination/Zintra.vst3"
-cp -R "$bundle" "$destination/"
-echo "Installed $destination/Zintra.vst3"
+# Copies one built bundle folder into its destination, replacing an earlier copy.
+install_bundle() {
+  local name=$1 to=$2 found
+  found=$(find "$build/Zintra_artefacts" -maxdepth 3 -type d -name "$name" | head -n 1)
+  [ -n "$found" ] || { echo "install: no $name in $build" >&2; exit 1; }
+  mkdir -p "$to"
+  rm -rf "${to:?}/$name"
+  cp -R "$found" "$to/"
+  echo "Installed $to/$name"
+}
 
-lv2_bundle=$(find "$build/Zintra_artefacts" -maxdepth 3 -type d -name Zintra.lv2 | head -n 1)
-[ -n "$lv2_bundle" ] || { echo "install: no Zintra.lv2 in $build" >&2; exit 1; }
-mkdir -p "$lv2_destination"
-rm -rf "$lv2_destination/Zintra.lv2"
-cp -R "$lv2_bundle" "$lv2_destination/"
-echo "Installed $lv2_destination/Zintra.lv2"
+install_bundle Zintra.vst3 "$destination"
+install_bundle Zintra.lv2 "$lv2_destination"

@@ -81,7 +81,7 @@ namespace lv2host
     Lv2BundleHost::Lv2BundleHost (const std::string& bundleFolder, double sampleRate, int maxBlockSize)
         : maxBlock (maxBlockSize), rate ((float) sampleRate)
     {
-        // The LV2 specifications the system has (for the classes and properties they define), and
+        // The LV2 vocabularies the system has (for the classes and properties they define), and
         // this one bundle.
         lilvWorld = lilv_world_new();
         lilv_world_load_specifications (lilvWorld);

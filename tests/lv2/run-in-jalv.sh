@@ -9,25 +9,8 @@
 # Usage: run-in-jalv.sh BUNDLE_FOLDER PLUGIN_URI
 set -euo pipefail
 bundle=$(cd "$1" && pwd) uri=$2
-work=$(mktemp -d)
-server=zintra-lv2-test-$$
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do timeout 10 tail --pid="$pid" -f /dev/null 2>/dev/null || kill -9 "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failed=0
-fail() { echo "FAILED: $*" >&2; failed=1; }
-
-export JACK_DEFAULT_SERVER=$server JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
-export LV2_PATH=$(dirname "$bundle"):/usr/lib/lv2
-
-jackd --no-realtime --name "$server" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-pids+=($!)
-timeout 15 jack_wait --server "$server" --wait --timeout 10 >/dev/null 2>&1 ||
-  { cat "$work/jackd.log" >&2; echo "FAILED: the JACK server did not start" >&2; exit 1; }
+# shellcheck source=dummy-jack-server.sh
+. "$(dirname "$0")/dummy-jack-server.sh" zintra-lv2-test
 
 jack_metro --name click --bpm 600 --frequency 440 --amplitude 0.5 --duration 50 >"$work/metro.log" 2>&1 &
 pids+=($!)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The bundle's description, checked as LV2 tools read it:
 #  - sord_validate with the LV2 schemas the system has (lv2-dev): lv2_validate feeds it every
-#    specification and schema under /usr/lib/lv2 with the files given, and it checks the
+#    vocabulary and schema file under /usr/lib/lv2 with the files given, and it checks the
 #    description against their classes, domains and ranges. No error is allowed.
 #  - lv2info (lilv) lists the plug-in with nothing on its error stream, by its name, its class, the
 #    maker's name, e-mail and web address, and the UI.
@@ -22,7 +22,7 @@ cat "$work/validate.out"
 grep -q "Found 0 errors" "$work/validate.out" || fail "sord_validate found errors"
 ! grep -q "^error" "$work/validate.out" || fail "sord_validate reported errors"
 
-# Only this bundle and the specifications: the folder that holds the bundle, then the system's.
+# Only this bundle and the LV2 vocabularies: the folder that holds the bundle, then the system's.
 LV2_PATH=$(dirname "$bundle"):/usr/lib/lv2 timeout 60 lv2info "$uri" >"$work/info.out" 2>"$work/info.err" ||
   fail "lv2info exited with $?"
 sed -n '1,/Port 0:/p' "$work/info.out"
