@@ -15,6 +15,7 @@
 #include <linux/seccomp.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@ namespace testing_support
         int standardOutput = -1; // -1: /dev/null
         bool asNobody = false;
         bool withoutUnnamedFiles = false;
+        rlim_t fileSizeLimit = RLIM_INFINITY; // as a full disk stops the writes
 
         pid_t start() const
         {
@@ -48,6 +50,9 @@ namespace testing_support
             ::dup2 (standardInput >= 0 ? standardInput : quiet, STDIN_FILENO);
             ::dup2 (standardOutput >= 0 ? standardOutput : quiet, STDOUT_FILENO);
             ::dup2 (quiet, STDERR_FILENO);
+            const rlimit fileSize { fileSizeLimit, fileSizeLimit };
+            if (fileSizeLimit != RLIM_INFINITY && ::setrlimit (RLIMIT_FSIZE, &fileSize) != 0)
+                ::_exit (124);
             if (asNobody && (::setgid (65534) != 0 || ::setuid (65534) != 0))
                 ::_exit (126);
             if (withoutUnnamedFiles && ! refuseUnnamedFiles())

@@ -4,15 +4,11 @@
 #include "tools/render/OfflineRender.h"
 #include "tools/render/WavFileWriter.h"
 #include "RenderFolder.h"
+#include "RenderProcess.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace testing_support;
 
@@ -23,30 +19,13 @@ namespace
     protected:
         // Runs the renderer with its output limited to `limit` bytes, as a full disk would stop it.
         // Returns the exit status, or -signal when it was killed.
-        int renderUnderLimit (const juce::StringArray& arguments, rlim_t limit)
+        static int renderUnderLimit (const juce::StringArray& arguments, rlim_t limit)
         {
-            std::vector<std::string> strings { ZINTRA_RENDER_BINARY };
+            RenderProcess process;
             for (const auto& a : arguments)
-                strings.push_back (a.toStdString());
-            std::vector<char*> argv;
-            for (auto& s : strings)
-                argv.push_back (s.data());
-            argv.push_back (nullptr);
-
-            const auto pid = fork();
-            if (pid == 0)
-            {
-                const rlimit fileSize { limit, limit };
-                const auto quiet = open ("/dev/null", O_WRONLY);
-                dup2 (quiet, STDOUT_FILENO);
-                dup2 (quiet, STDERR_FILENO);
-                if (setrlimit (RLIMIT_FSIZE, &fileSize) == 0)
-                    execv (argv[0], argv.data());
-                _exit (127);
-            }
-            int status = 0;
-            waitpid (pid, &status, 0);
-            return WIFEXITED (status) ? WEXITSTATUS (status) : -WTERMSIG (status);
+                process.arguments.push_back (a.toStdString());
+            process.fileSizeLimit = limit;
+            return process.run();
         }
     };
 
