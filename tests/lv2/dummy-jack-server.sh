@@ -2,7 +2,16 @@
 # test's own under a name no other test or user shares (dummy driver, 48 kHz, blocks of 256), LV2
 # hosts pointed at the bundle, and a cleanup that stops every process in $pids and removes $work
 # however the test ends. fail() records a failure and goes on; the test ends with $failed.
-# Usage: . dummy-jack-server.sh NAME
+# Usage: . dummy-jack-server.sh NAME "$@"   (the test's own arguments after the name)
+#
+# JACK keeps a registry of servers in /dev/shm, with room for a few, and a server that is killed
+# keeps its place there. Where the test may (as root), it runs in a mount namespace of its own with
+# a private /dev/shm, so its server and clients leave nothing in the system's.
+if [ -z "${ZINTRA_PRIVATE_SHM:-}" ] && [ "$(id -u)" = 0 ] && command -v unshare >/dev/null; then
+  export ZINTRA_PRIVATE_SHM=1
+  shift
+  exec unshare --mount bash -c 'mount -t tmpfs -o mode=1777 tmpfs /dev/shm && exec bash "$0" "$@"' "$0" "$@"
+fi
 work=$(mktemp -d)
 server=$1-$$
 pids=()

@@ -10,7 +10,7 @@
 set -euo pipefail
 bundle=$(cd "$1" && pwd) uri=$2
 # shellcheck source=dummy-jack-server.sh
-. "$(dirname "$0")/dummy-jack-server.sh" zintra-lv2-test
+. "$(dirname "$0")/dummy-jack-server.sh" zintra-lv2-test "$@"
 
 jack_metro --name click --bpm 600 --frequency 440 --amplitude 0.5 --duration 50 >"$work/metro.log" 2>&1 &
 pids+=($!)

@@ -11,7 +11,7 @@ set -euo pipefail
 bundle=$(cd "$1" && pwd) uri=$2
 [ -n "${DISPLAY:-}" ] || { echo "window-in-jalv: no X display" >&2; exit 2; }
 # shellcheck source=dummy-jack-server.sh
-. "$(dirname "$0")/dummy-jack-server.sh" zintra-lv2-window
+. "$(dirname "$0")/dummy-jack-server.sh" zintra-lv2-window "$@"
 
 timeout 60 jalv.gtk3 -n zintra -c zintra_detuneKnob=1 "$uri" >"$work/jalv.out" 2>"$work/jalv.err" &
 jalv=$!
