@@ -77,7 +77,8 @@ TEST (Lv2Lifetime, AnInstanceIsFreedOnlyBetweenTheMessageThreadsCallbacks)
             held.insert (tid);
     ASSERT_FALSE (held.empty()) << "the plug-in started no thread of its own";
 
-    struct sigaction action {};
+    struct sigaction action
+    {};
     action.sa_handler = holdStill;
     sigemptyset (&action.sa_mask);
     ASSERT_EQ (sigaction (holdSignal, &action, nullptr), 0);
