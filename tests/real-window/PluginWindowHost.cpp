@@ -96,7 +96,9 @@ namespace x11host
             // earlier replies brought in taken at once, and the socket read only when it is ready,
             // so an idle turn costs the X connection no system call.
             XFlush (xDisplay);
-            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds> (wakeAt - Clock::now()).count();
+            // Rounded up, as event loops round a wait for poll(): rounded down, the last part of a
+            // millisecond before a timer would be spent turning with a timeout of 0.
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds> (wakeAt - Clock::now()).count();
             const auto timeout = XEventsQueued (xDisplay, QueuedAlready) > 0 ? 0 : (int) std::max<long long> (0, wait);
 
             auto connectionReady = false;
