@@ -118,15 +118,17 @@ endif()
 # thread reaches its listeners without a lock, and an attachment takes it to the message thread
 # without posting a message (patches/juce/0007); on X11 whether a window is hidden is remembered,
 # not asked of the server for every moved component (patches/juce/0012), the message queue wakes
-# its thread with one byte however many messages wait (0013), and a plug-in's own message thread
-# sleeps until something is ready instead of waking every millisecond (0015). As the first two
-# change class layouts, every target that compiles the modules defines them all.
+# its thread with one byte however many messages wait (0013), a plug-in's own message thread
+# sleeps until something is ready instead of waking every millisecond (0015), and an opaque
+# window's back buffer is not cleared before it is painted (0016). As the first two change class
+# layouts, every target that compiles the modules defines them all.
 function(zintra_juce_settings target scope)
     target_compile_definitions(${target} ${scope}
         JUCE_REALTIME_PARAMETER_NOTIFICATIONS=1
         JUCE_X11_CACHE_HIDDEN_STATE=1
         JUCE_LINUX_ONE_WAKE_BYTE_PER_MESSAGE_QUEUE=1
         JUCE_LINUX_PLUGIN_MESSAGE_THREAD_WAITS_FOR_EVENTS=1
+        JUCE_X11_OPAQUE_WINDOWS_PAINT_WITHOUT_CLEARING=1
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
         JUCE_VST3_CAN_REPLACE_VST2=0
