@@ -1,4 +1,5 @@
 #include "real-window/PluginWindowHost.h"
+#include "real-window/XOutputBuffer.h"
 
 #include "pluginterfaces/base/funknownimpl.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
@@ -95,7 +96,8 @@ namespace x11host
             // As an event loop on the connection's descriptor does: the output flushed, events that
             // earlier replies brought in taken at once, and the socket read only when it is ready,
             // so an idle turn costs the X connection no system call.
-            XFlush (xDisplay);
+            if (hasUnsentRequests (xDisplay))
+                XFlush (xDisplay);
             // Rounded up, as event loops round a wait for poll(): rounded down, the last part of a
             // millisecond before a timer would be spent turning with a timeout of 0.
             const auto wait = std::chrono::ceil<std::chrono::milliseconds> (wakeAt - Clock::now()).count();
