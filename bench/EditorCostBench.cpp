@@ -4,10 +4,13 @@
 // X window whose run loop the main thread turns. Unless --no-audio, an audio thread plays the same
 // values in real-time process() calls of 256 frames at 48 kHz, as a playing host would.
 //
-//   zintra_editor_cost_bench [SECONDS] [--no-audio] [--open-only]
+//   zintra_editor_cost_bench [SECONDS] [--no-audio] [--open-only] [--refresh HERTZ]
 //
 // SECONDS (default 10) is the measured time of each case; one second before it is left unmeasured.
-// It needs an X display of its own: tests/real-window/on-own-display.sh gives it one.
+// It needs an X display of its own: tests/real-window/on-own-display.sh gives it one. Its screen is
+// first given a monitor's refresh rate, HERTZ (default 60); with 0 it keeps Xvfb's mode, which has
+// none, and JUCE then paces the editor's drawing at 100 Hz.
+#include "DisplayRefreshRate.h"
 #include "real-window/AutomatingAudioThread.h"
 #include "real-window/PluginWindowHost.h"
 
@@ -208,19 +211,31 @@ namespace
 
 int main (int argc, char** argv)
 {
-    double seconds = 10.0;
+    double seconds = 10.0, refreshRate = 60.0;
     bool withAudio = true, openOnly = false;
 
     for (int i = 1; i < argc; ++i)
     {
+        char* end = nullptr;
         if (std::strcmp (argv[i], "--no-audio") == 0)
             withAudio = false;
         else if (std::strcmp (argv[i], "--open-only") == 0)
             openOnly = true;
-        else if (char* end = nullptr; (seconds = std::strtod (argv[i], &end)) <= 0.0 || *end != '\0')
+        else if (std::strcmp (argv[i], "--refresh") == 0 && i + 1 < argc && (refreshRate = std::strtod (argv[++i], &end)) >= 0.0 && refreshRate <= 1000.0 && *end == '\0')
+            continue;
+        else if ((seconds = std::strtod (argv[i], &end)) <= 0.0 || *end != '\0')
         {
-            std::fprintf (stderr, "usage: %s [SECONDS] [--no-audio] [--open-only]\n", argv[0]);
+            std::fprintf (stderr, "usage: %s [SECONDS] [--no-audio] [--open-only] [--refresh HERTZ]\n", argv[0]);
             return 2;
+        }
+    }
+
+    if (refreshRate > 0.0)
+    {
+        if (const auto error = setDisplayRefreshRate (refreshRate); ! error.empty())
+        {
+            std::fprintf (stderr, "cannot give the display a refresh rate of %g Hz: %s\n", refreshRate, error.c_str());
+            return 1;
         }
     }
 
@@ -229,6 +244,10 @@ int main (int argc, char** argv)
         const auto measured = Seconds (seconds);
         std::printf ("Six parameters automated at %.0f Hz through the edit controller, %s; %.1f s measured per case\n",
                      automationRate, withAudio ? "audio thread playing them (256 frames at 48 kHz)" : "no audio thread", seconds);
+        if (refreshRate > 0.0)
+            std::printf ("The display refreshes at %g Hz\n", refreshRate);
+        else
+            std::printf ("The display has no refresh rate (JUCE draws at up to 100 Hz)\n");
         std::fflush (stdout);
 
         const auto closed = openOnly ? Cost {} : measure (false, measured, withAudio);
