@@ -85,26 +85,39 @@ TEST (Editor, OpensAt400By300WithThePadAsItsOnlyChild)
     EXPECT_FALSE (containsASlider (*editor)) << "the sliders are never part of the window";
 }
 
+// In a snapshot (an RGB image, as the editor is opaque) and in an ARGB image such as a window's back
+// buffer on Linux, into which the picture's RGB rows are copied pixel by pixel.
 TEST (Editor, ShowsThePictureWithTheThumbsOverIt)
 {
     AudioPluginAudioProcessor processor;
     auto editor = openEditor (processor);
-    const auto shot = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
     const auto picture = juce::ImageCache::getFromMemory (background::background_png, background::background_pngSize);
     ASSERT_EQ (picture.getBounds(), juce::Rectangle<int> (0, 0, 400, 300));
+    ASSERT_EQ (picture.getFormat(), juce::Image::RGB);
 
-    // At the default values: red at (155, 0), green at (42, 105) and blue at (0, 105) in the pad.
-    const juce::Rectangle<int> thumbs[] { { 180, 25, 40, 40 }, { 67, 130, 40, 40 }, { 25, 130, 40, 40 } };
-    const juce::Colour colours[] { juce::Colour (0xffff9696), juce::Colour (0xff96ff96), juce::Colour (0xff9696ff) };
-    for (int t = 0; t < 3; ++t)
-        EXPECT_EQ (shot.getPixelAt (thumbs[t].getCentreX(), thumbs[t].getCentreY()), colours[t]) << "thumb " << t + 1;
+    juce::Image backBuffer (juce::Image::ARGB, 400, 300, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (backBuffer);
+        editor->paintEntireComponent (g, false);
+    }
 
-    int differing = 0;
-    for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 400; ++x)
-            if (! (thumbs[0].contains (x, y) || thumbs[1].contains (x, y) || thumbs[2].contains (x, y)))
-                differing += shot.getPixelAt (x, y) != picture.getPixelAt (x, y) ? 1 : 0;
-    EXPECT_EQ (differing, 0) << "outside the thumbs the window is the picture, pixel for pixel";
+    for (const auto& shot : { editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), backBuffer })
+    {
+        SCOPED_TRACE (shot.getFormat() == juce::Image::ARGB ? "ARGB back buffer" : "snapshot");
+
+        // At the default values: red at (155, 0), green at (42, 105) and blue at (0, 105) in the pad.
+        const juce::Rectangle<int> thumbs[] { { 180, 25, 40, 40 }, { 67, 130, 40, 40 }, { 25, 130, 40, 40 } };
+        const juce::Colour colours[] { juce::Colour (0xffff9696), juce::Colour (0xff96ff96), juce::Colour (0xff9696ff) };
+        for (int t = 0; t < 3; ++t)
+            EXPECT_EQ (shot.getPixelAt (thumbs[t].getCentreX(), thumbs[t].getCentreY()), colours[t]) << "thumb " << t + 1;
+
+        int differing = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (! (thumbs[0].contains (x, y) || thumbs[1].contains (x, y) || thumbs[2].contains (x, y)))
+                    differing += shot.getPixelAt (x, y) != picture.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << "outside the thumbs the window is the picture, pixel for pixel";
+    }
 }
 
 TEST (Editor, ThumbsShowTheParametersOnOpening)
