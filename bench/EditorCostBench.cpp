@@ -4,9 +4,11 @@
 // X window whose run loop the main thread turns. Unless --no-audio, an audio thread plays the same
 // values in real-time process() calls of 256 frames at 48 kHz, as a playing host would.
 //
-//   zintra_editor_cost_bench [SECONDS] [--no-audio] [--open-only] [--refresh HERTZ]
+//   zintra_editor_cost_bench [SECONDS] [--no-audio] [--open-only] [--refresh HERTZ] [--rounds N]
 //
 // SECONDS (default 10) is the measured time of each case; one second before it is left unmeasured.
+// The two cases alternate for N rounds (default 5), and the median of the rounds' differences is
+// the figure.
 // It needs an X display of its own: tests/real-window/on-own-display.sh gives it one. Its screen is
 // first given a monitor's refresh rate, HERTZ (default 60); with 0 it keeps Xvfb's mode, which has
 // none, and JUCE then paces the editor's drawing at 100 Hz.
@@ -212,20 +214,34 @@ namespace
 int main (int argc, char** argv)
 {
     double seconds = 10.0, refreshRate = 60.0;
+    int rounds = 5;
     bool withAudio = true, openOnly = false;
+
+    // A number that must be whole and fill its argument, within [low, high].
+    const auto parse = [] (const char* text, double low, double high, bool whole, double& value) {
+        char* end = nullptr;
+        value = std::strtod (text, &end);
+        return end != text && *end == '\0' && value >= low && value <= high && (! whole || value == std::floor (value));
+    };
 
     for (int i = 1; i < argc; ++i)
     {
-        char* end = nullptr;
+        double value = 0.0;
+        bool ok = true;
         if (std::strcmp (argv[i], "--no-audio") == 0)
             withAudio = false;
         else if (std::strcmp (argv[i], "--open-only") == 0)
             openOnly = true;
-        else if (std::strcmp (argv[i], "--refresh") == 0 && i + 1 < argc && (refreshRate = std::strtod (argv[++i], &end)) >= 0.0 && refreshRate <= 1000.0 && *end == '\0')
-            continue;
-        else if ((seconds = std::strtod (argv[i], &end)) <= 0.0 || *end != '\0')
+        else if (std::strcmp (argv[i], "--refresh") == 0)
+            ok = i + 1 < argc && parse (argv[++i], 0.0, 1000.0, false, refreshRate);
+        else if (std::strcmp (argv[i], "--rounds") == 0)
+            ok = i + 1 < argc && parse (argv[++i], 1.0, 100.0, true, value) && (rounds = (int) value) > 0;
+        else
+            ok = parse (argv[i], 0.001, 3600.0, false, seconds);
+
+        if (! ok)
         {
-            std::fprintf (stderr, "usage: %s [SECONDS] [--no-audio] [--open-only] [--refresh HERTZ]\n", argv[0]);
+            std::fprintf (stderr, "usage: %s [SECONDS] [--no-audio] [--open-only] [--refresh HERTZ] [--rounds N]\n", argv[0]);
             return 2;
         }
     }
@@ -250,22 +266,34 @@ int main (int argc, char** argv)
             std::printf ("The display has no refresh rate (JUCE draws at up to 100 Hz)\n");
         std::fflush (stdout);
 
-        const auto closed = openOnly ? Cost {} : measure (false, measured, withAudio);
-        const auto open = measure (true, measured, withAudio);
+        // The machine's own noise moves a single pair of cases by more than the editor costs: the
+        // pairs alternate, and the median of their differences is the figure.
+        std::vector<double> added;
+        for (int round = 1; round <= rounds; ++round)
+        {
+            const auto closed = openOnly ? Cost {} : measure (false, measured, withAudio);
+            const auto open = measure (true, measured, withAudio);
 
-        std::printf ("\nticks %ld / %ld, blocks %ld / %ld, wall %.3f s / %.3f s (closed / open)\n\n",
-                     closed.ticks, open.ticks, closed.blocks, open.blocks, closed.wallSeconds, open.wallSeconds);
-        std::printf ("%-22s %10s %10s %12s %14s\n", "CPU time (ms)", "closed", "open", "difference", "% of one core");
-        printRows ("process", closed.process, open.process, closed, open);
-        printRows ("main thread", closed.mainThread, open.mainThread, closed, open);
-        if (withAudio)
-            printRow ("audio thread", closed.audioThreadMs, open.audioThreadMs, closed, open);
-        printRow ("plug-in's own threads", closed.otherThreadsMs(), open.otherThreadsMs(), closed, open);
+            std::printf ("\nRound %d of %d: ticks %ld / %ld, blocks %ld / %ld, wall %.3f s / %.3f s (closed / open)\n\n",
+                         round, rounds, closed.ticks, open.ticks, closed.blocks, open.blocks, closed.wallSeconds, open.wallSeconds);
+            std::printf ("%-22s %10s %10s %12s %14s\n", "CPU time (ms)", "closed", "open", "difference", "% of one core");
+            printRows ("process", closed.process, open.process, closed, open);
+            printRows ("main thread", closed.mainThread, open.mainThread, closed, open);
+            if (withAudio)
+                printRow ("audio thread", closed.audioThreadMs, open.audioThreadMs, closed, open);
+            printRow ("plug-in's own threads", closed.otherThreadsMs(), open.otherThreadsMs(), closed, open);
+            std::fflush (stdout);
+
+            added.push_back (percentOfCore (open.process.totalMs(), open.wallSeconds) - percentOfCore (closed.process.totalMs(), closed.wallSeconds));
+        }
 
         if (! openOnly)
         {
-            const auto added = percentOfCore (open.process.totalMs(), open.wallSeconds) - percentOfCore (closed.process.totalMs(), closed.wallSeconds);
-            std::printf ("\nThe open editor adds %.2f %% of one core: the 1 %% goal is %s\n", added, added <= 1.0 ? "met" : "not met");
+            std::sort (added.begin(), added.end());
+            const auto median = added.size() % 2 == 1 ? added[added.size() / 2]
+                                                      : 0.5 * (added[added.size() / 2 - 1] + added[added.size() / 2]);
+            std::printf ("\nThe open editor adds %.2f %% of one core (median of %d rounds, %.2f to %.2f): the 1 %% goal is %s\n",
+                         median, rounds, added.front(), added.back(), median <= 1.0 ? "met" : "not met");
         }
     }
     catch (const std::exception& e)
