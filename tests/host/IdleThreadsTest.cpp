@@ -16,9 +16,10 @@
 
 namespace
 {
-    // Context switches so far of each thread of this process but the calling one: every time a
-    // thread went to sleep or was put off the processor, which is at least once per wake-up.
-    std::map<pid_t, long> switchesOfOtherThreads()
+    // Voluntary context switches so far of each thread of this process but the calling one: each
+    // time a thread went to sleep, once per wake-up. Being put off the processor while running
+    // (an involuntary switch, more frequent on a busy machine) is not counted.
+    std::map<pid_t, long> sleepsOfOtherThreads()
     {
         std::map<pid_t, long> switches;
         const auto self = (pid_t) gettid();
@@ -30,11 +31,9 @@ namespace
                     continue;
 
                 std::ifstream status (std::string ("/proc/self/task/") + entry->d_name + "/status");
-                long total = 0;
                 for (std::string line; std::getline (status, line);)
-                    if (line.find ("ctxt_switches:") != std::string::npos)
-                        total += std::stol (line.substr (line.find (':') + 1));
-                switches[(pid_t) std::stoi (entry->d_name)] = total;
+                    if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
+                        switches[(pid_t) std::stoi (entry->d_name)] = std::stol (line.substr (line.find (':') + 1));
             }
             closedir (dir);
         }
@@ -50,14 +49,14 @@ TEST (IdleThreads, AnIdlePluginWakesItsThreadsOnlyForWhatIsDue)
     std::this_thread::sleep_for (std::chrono::seconds (2));
 
     const auto seconds = 2.0;
-    const auto before = switchesOfOtherThreads();
+    const auto before = sleepsOfOtherThreads();
     std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
-    const auto after = switchesOfOtherThreads();
+    const auto after = sleepsOfOtherThreads();
 
     long wakeUps = 0;
     for (const auto& [tid, count] : after)
         if (const auto was = before.find (tid); was != before.end())
             wakeUps += count - was->second;
 
-    EXPECT_LT ((double) wakeUps / seconds, 100.0) << wakeUps << " context switches in " << seconds << " s";
+    EXPECT_LT ((double) wakeUps / seconds, 100.0) << wakeUps << " wake-ups in " << seconds << " s";
 }
