@@ -5,47 +5,24 @@
 // callbacks: here the message thread is held still by a signal, and freeing must not finish before
 // it is let go.
 #include "lv2/Lv2BundleHost.h"
+#include "support/ThreadsOfThisProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <ctime>
-#include <dirent.h>
-#include <fstream>
-#include <set>
-#include <string>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using lv2host::Lv2BundleHost;
 
 namespace
 {
-    std::set<pid_t> threadsOfThisProcess()
-    {
-        std::set<pid_t> tids;
-        if (auto* dir = opendir ("/proc/self/task"))
-        {
-            while (auto* entry = readdir (dir))
-                if (entry->d_name[0] != '.')
-                    tids.insert ((pid_t) std::stoi (entry->d_name));
-            closedir (dir);
-        }
-        return tids;
-    }
-
-    std::string nameOfThread (pid_t tid)
-    {
-        std::ifstream comm ("/proc/self/task/" + std::to_string (tid) + "/comm");
-        std::string name;
-        std::getline (comm, name);
-        return name;
-    }
-
     // A thread that takes this signal waits in its handler until it is let go.
     const int holdSignal = SIGRTMIN + 3;
     std::atomic<int> threadsHeld { 0 };
@@ -63,19 +40,24 @@ namespace
 
 TEST (Lv2Lifetime, AnInstanceIsFreedOnlyBetweenTheMessageThreadsCallbacks)
 {
+    using testing_support::threadsOfThisProcess;
     const auto before = threadsOfThisProcess();
 
-    // The first instance keeps the plug-in's shared message thread running throughout.
+    // The first instance starts the plug-in's shared message thread and keeps it running
+    // throughout; its processor's first timer then starts JUCE's timer thread.
     Lv2BundleHost keeper { ZINTRA_LV2_BUNDLE_PATH, 48000.0, 512 };
+    std::vector<pid_t> started;
+    for (const auto tid : threadsOfThisProcess())
+        if (std::find (before.begin(), before.end(), tid) == before.end())
+            started.push_back (tid);
+    ASSERT_EQ (started.size(), 2u) << "the plug-in's message thread and JUCE's timer thread";
+
     auto freed = std::make_unique<Lv2BundleHost> (ZINTRA_LV2_BUNDLE_PATH, 48000.0, 512);
 
-    // The plug-in's threads: its message thread, and JUCE's timer thread, which only posts to it
-    // and is left to run (it holds the timer list's lock at moments, which a deletion needs).
-    std::set<pid_t> held;
-    for (const auto tid : threadsOfThisProcess())
-        if (before.count (tid) == 0 && nameOfThread (tid) != "JUCE Timer")
-            held.insert (tid);
-    ASSERT_FALSE (held.empty()) << "the plug-in started no thread of its own";
+    // Only the message thread is held, the first of the two to start (thread IDs rise). The timer
+    // thread, which only posts to it, is left to run: it holds the timer list's lock at moments,
+    // which a deletion needs too.
+    const auto messageThread = started.front();
 
     struct sigaction action
     {};
@@ -84,9 +66,8 @@ TEST (Lv2Lifetime, AnInstanceIsFreedOnlyBetweenTheMessageThreadsCallbacks)
     ASSERT_EQ (sigaction (holdSignal, &action, nullptr), 0);
 
     letGo = false;
-    for (const auto tid : held)
-        ASSERT_EQ (syscall (SYS_tgkill, getpid(), tid, holdSignal), 0);
-    while (threadsHeld.load() < (int) held.size())
+    ASSERT_EQ (syscall (SYS_tgkill, getpid(), messageThread, holdSignal), 0);
+    while (threadsHeld.load() < 1)
         std::this_thread::yield();
 
     std::atomic<bool> done { false };

@@ -5,6 +5,7 @@
 // sends parameter changes as patch:Set messages: the thumbs move to where the new values put
 // them. Closing the window leaves no window, thread or X client behind, and nor does unloading.
 #include "lv2/Lv2BundleHost.h"
+#include "support/ThreadsOfThisProcess.h"
 
 #include <gtest/gtest.h>
 #include <lv2/instance-access/instance-access.h>
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <dirent.h>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -39,17 +39,7 @@ namespace
     constexpr int padLeft = 25, thumbSize = 40, horizontalTravel = 310;
     constexpr std::uint32_t red = 0xff9696; // the detune and bit-depth thumb
 
-    int threadsInThisProcess()
-    {
-        int count = 0;
-        if (DIR* tasks = opendir ("/proc/self/task"))
-        {
-            while (const auto* entry = readdir (tasks))
-                count += entry->d_name[0] != '.';
-            closedir (tasks);
-        }
-        return count;
-    }
+    int threadsInThisProcess() { return (int) testing_support::threadsOfThisProcess().size(); }
 
     int clientsOfTheDisplay (Display* display)
     {
