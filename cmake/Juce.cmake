@@ -119,9 +119,12 @@ endif()
 # without posting a message (patches/juce/0007); on X11 whether a window is hidden is remembered,
 # not asked of the server for every moved component (patches/juce/0012), the message queue wakes
 # its thread with one byte however many messages wait (0013), a plug-in's own message thread
-# sleeps until something is ready instead of waking every millisecond (0015), and an opaque
-# window's back buffer is not cleared before it is painted (0016). As the first two change class
-# layouts, every target that compiles the modules defines them all.
+# sleeps until something is ready instead of waking every millisecond (0015), an opaque window's
+# back buffer is not cleared before it is painted (0016), a picture is copied into it with packed
+# rows (0017) and only where a repaint's rectangles reach (0018), and a number's text is written
+# without building a stream for it (0019; not on Apple platforms, whose libc++ has the function it
+# needs only from macOS 13.3). As the first two change class layouts, every target
+# that compiles the modules defines them all.
 function(zintra_juce_settings target scope)
     target_compile_definitions(${target} ${scope}
         JUCE_REALTIME_PARAMETER_NOTIFICATIONS=1
@@ -130,6 +133,9 @@ function(zintra_juce_settings target scope)
         JUCE_LINUX_PLUGIN_MESSAGE_THREAD_WAITS_FOR_EVENTS=1
         JUCE_X11_OPAQUE_WINDOWS_PAINT_WITHOUT_CLEARING=1
         JUCE_SOFTWARE_RENDERER_PACKED_RGB_TO_ARGB_ROWS=1
+        JUCE_SOFTWARE_RENDERER_IMAGES_IN_RECTANGLE_CLIPS=1
+        # Apple's libc++ has floating-point std::to_chars from macOS 13.3 only.
+        $<$<NOT:$<PLATFORM_ID:Darwin>>:JUCE_STRING_FROM_DOUBLE_WITH_TO_CHARS=1>
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
         JUCE_VST3_CAN_REPLACE_VST2=0
