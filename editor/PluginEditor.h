@@ -66,5 +66,12 @@ private:
 
     AudioPluginAudioProcessor& processorRef;
 
+#if JUCE_REALTIME_PARAMETER_NOTIFICATIONS
+    // At each frame of the display, the changes the host made on the audio thread since the last
+    // one reach their sliders, and so the pad, just before that frame is drawn. The attachments'
+    // own timer then seldom wakes the message thread.
+    juce::VBlankAttachment frameAttachment { this, [] { juce::ParameterAttachment::pickUpChangesMadeOffMessageThread(); } };
+#endif
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioPluginAudioProcessorEditor)
 };

@@ -303,7 +303,10 @@ namespace Gui
             }
         }
 
-        repaint();
+        // The pad draws nothing of its own, and a thumb that moves repaints where it was and where
+        // it is now; that is all that changes. Repainting the whole pad would redraw its whole
+        // area of the picture at every change, and under host automation that was most of what
+        // the open editor cost.
     }
 
     bool XYPad::isAnyThumbUnderPointer() const

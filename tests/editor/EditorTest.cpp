@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <thread>
@@ -120,6 +121,50 @@ TEST (Editor, ShowsThePictureWithTheThumbsOverIt)
     }
 }
 
+// A window repaints only its repaint region: a list of rectangles. Inside them the pixels are the
+// ones a whole paint gives; outside them nothing is touched.
+TEST (Editor, RepaintOfSomeRectanglesDrawsExactlyThoseOfTheWholePicture)
+{
+    AudioPluginAudioProcessor processor;
+    auto editor = openEditor (processor);
+
+    juce::Image whole (juce::Image::ARGB, 400, 300, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (whole);
+        editor->paintEntireComponent (g, false);
+    }
+
+    // Around a whole thumb (as a moved thumb repaints), on the picture alone, one pixel wide, and
+    // one pixel. (A clip edge through a thumb would change its rim: the renderer smooths a shape's
+    // edge against the clip.)
+    juce::RectangleList<int> region;
+    for (const auto& r : { juce::Rectangle<int> (170, 15, 60, 60), juce::Rectangle<int> (300, 200, 60, 45),
+                           juce::Rectangle<int> (10, 40, 1, 90), juce::Rectangle<int> (399, 299, 1, 1) })
+        region.addWithoutMerging (r);
+
+    const juce::Colour untouched (0xff010203);
+    juce::Image partial (juce::Image::ARGB, 400, 300, false, juce::SoftwareImageType());
+    partial.clear (partial.getBounds(), untouched);
+    {
+        juce::LowLevelGraphicsSoftwareRenderer context (partial, {}, region);
+        juce::Graphics g (context);
+        editor->paintEntireComponent (g, false);
+    }
+
+    int wrongInside = 0, touchedOutside = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+        {
+            if (region.containsPoint (juce::Point<int> (x, y)))
+                wrongInside += partial.getPixelAt (x, y) != whole.getPixelAt (x, y) ? 1 : 0;
+            else
+                touchedOutside += partial.getPixelAt (x, y) != untouched ? 1 : 0;
+        }
+
+    EXPECT_EQ (wrongInside, 0);
+    EXPECT_EQ (touchedOutside, 0);
+}
+
 TEST (Editor, ThumbsShowTheParametersOnOpening)
 {
     AudioPluginAudioProcessor processor;
@@ -163,6 +208,45 @@ TEST (Editor, HostChangeMovesTheThumbOfThatParameterOnly)
 
         EXPECT_EQ (thumbPositions (*editor), expected);
     }
+}
+
+// On screen the attachments pick changes up at each frame of the display: a host's change from its
+// own (the message) thread waits for that frame, and the same parameter played on the audio thread
+// before it moves the thumb once, to the latest value. Off screen a change on the message thread
+// reaches the thumb at once.
+TEST (Editor, OnScreenAHostsChangesMoveAThumbOnceAFrame)
+{
+    struct MoveCounter : juce::ComponentListener
+    {
+        void componentMovedOrResized (juce::Component&, bool moved, bool) override { count += moved ? 1 : 0; }
+        int count = 0;
+    };
+
+    AudioPluginAudioProcessor processor;
+    auto editor = openEditor (processor);
+    auto& thumb = testing_support::thumbOf (padOf (*editor), 0);
+    ASSERT_EQ (thumb.getPosition(), juce::Point<int> (155, 0));
+
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    testing_support::deliverMessagesFor (std::chrono::milliseconds (300));
+
+    MoveCounter moves;
+    thumb.addComponentListener (&moves);
+    setParameter (processor, "detuneKnob", 1.0f);
+    EXPECT_EQ (thumb.getX(), 155) << "the change waits for the next frame";
+
+    std::thread audio ([&] { setParameter (processor, "detuneKnob", -1.0f); });
+    audio.join();
+    testing_support::deliverMessagesFor (std::chrono::milliseconds (100));
+    EXPECT_EQ (thumb.getX(), 0);
+    EXPECT_EQ (moves.count, 1);
+
+    editor->removeFromDesktop();
+    testing_support::deliverMessagesFor (std::chrono::milliseconds (300));
+    setParameter (processor, "detuneKnob", 1.0f);
+    EXPECT_EQ (thumb.getX(), 310) << "off screen the change arrives at once";
+    thumb.removeComponentListener (&moves);
 }
 
 TEST (Editor, DraggingAThumbMovesItsTwoParameters)
