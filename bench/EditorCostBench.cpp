@@ -6,9 +6,11 @@
 //
 //   zintra_editor_cost_bench [SECONDS] [--no-audio] [--open-only] [--refresh HERTZ] [--rounds N]
 //
-// SECONDS (default 10) is the measured time of each case; one second before it is left unmeasured.
-// The two cases alternate for N rounds (default 5), and the median of the rounds' differences is
-// the figure.
+// SECONDS (default 3) is the measured time of each case; one second before it is left unmeasured.
+// The two cases alternate for N rounds (default 20), and the median of the rounds' differences is
+// the figure. This machine's speed drifts by a factor of two or more over a minute (the audio
+// thread's own time, the same work in both cases, shows it), so many short rounds measure the
+// editor better than a few long ones.
 // It needs an X display of its own: tests/real-window/on-own-display.sh gives it one. Its screen is
 // first given a monitor's refresh rate, HERTZ (default 60); with 0 it keeps Xvfb's mode, which has
 // none, and JUCE then paces the editor's drawing at 100 Hz.
@@ -213,8 +215,8 @@ namespace
 
 int main (int argc, char** argv)
 {
-    double seconds = 10.0, refreshRate = 60.0;
-    int rounds = 5;
+    double seconds = 3.0, refreshRate = 60.0;
+    int rounds = 20;
     bool withAudio = true, openOnly = false;
 
     // A number that must be whole and fill its argument, within [low, high].
@@ -292,8 +294,10 @@ int main (int argc, char** argv)
             std::sort (added.begin(), added.end());
             const auto median = added.size() % 2 == 1 ? added[added.size() / 2]
                                                       : 0.5 * (added[added.size() / 2 - 1] + added[added.size() / 2]);
-            std::printf ("\nThe open editor adds %.2f %% of one core (median of %d rounds, %.2f to %.2f): the 1 %% goal is %s\n",
-                         median, rounds, added.front(), added.back(), median <= 1.0 ? "met" : "not met");
+            const auto quartile = [&] (size_t q) { return added[(added.size() - 1) * q / 4]; };
+            std::printf ("\nThe open editor adds %.2f %% of one core (median of %d rounds; quartiles %.2f and %.2f; %.2f to %.2f): "
+                         "the 1 %% goal is %s\n",
+                         median, rounds, quartile (1), quartile (3), added.front(), added.back(), median <= 1.0 ? "met" : "not met");
         }
     }
     catch (const std::exception& e)
