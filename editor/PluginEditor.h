@@ -67,10 +67,9 @@ private:
     AudioPluginAudioProcessor& processorRef;
 
 #if JUCE_REALTIME_PARAMETER_NOTIFICATIONS
-    // At each frame of the display, the parameter changes the host made since the last one, on the
-    // audio thread or on its own, reach their sliders, and so the pad, just before that frame is
-    // drawn: each slider moves once a frame, and the attachments' own timer seldom wakes the
-    // message thread.
+    // At each frame of the display, the changes the host made on the audio thread since the last
+    // one reach their sliders, and so the pad, just before that frame is drawn. The attachments'
+    // own timer then seldom wakes the message thread.
     juce::VBlankAttachment frameAttachment { this, [] { juce::ParameterAttachment::pickUpChangesMadeOffMessageThread(); } };
 #endif
 

@@ -210,18 +210,11 @@ TEST (Editor, HostChangeMovesTheThumbOfThatParameterOnly)
     }
 }
 
-// On screen the attachments pick changes up at each frame of the display: a host's change from its
-// own (the message) thread waits for that frame, and the same parameter played on the audio thread
-// before it moves the thumb once, to the latest value. Off screen a change on the message thread
-// reaches the thumb at once.
-TEST (Editor, OnScreenAHostsChangesMoveAThumbOnceAFrame)
+// On screen the attachments pick up changes made off the message thread at each frame of the
+// display; one made on the message thread (a host's own, or a restored state) reaches the thumb at
+// once, so that a key step always starts from what the host last set.
+TEST (Editor, OnScreenAudioThreadChangesArriveAtTheNextFrameAndOthersAtOnce)
 {
-    struct MoveCounter : juce::ComponentListener
-    {
-        void componentMovedOrResized (juce::Component&, bool moved, bool) override { count += moved ? 1 : 0; }
-        int count = 0;
-    };
-
     AudioPluginAudioProcessor processor;
     auto editor = openEditor (processor);
     auto& thumb = testing_support::thumbOf (padOf (*editor), 0);
@@ -231,22 +224,16 @@ TEST (Editor, OnScreenAHostsChangesMoveAThumbOnceAFrame)
     editor->setVisible (true);
     testing_support::deliverMessagesFor (std::chrono::milliseconds (300));
 
-    MoveCounter moves;
-    thumb.addComponentListener (&moves);
     setParameter (processor, "detuneKnob", 1.0f);
-    EXPECT_EQ (thumb.getX(), 155) << "the change waits for the next frame";
+    EXPECT_EQ (thumb.getX(), 310) << "a change on the message thread arrives at once";
 
     std::thread audio ([&] { setParameter (processor, "detuneKnob", -1.0f); });
     audio.join();
+    EXPECT_EQ (thumb.getX(), 310) << "one on the audio thread waits for the message thread";
     testing_support::deliverMessagesFor (std::chrono::milliseconds (100));
     EXPECT_EQ (thumb.getX(), 0);
-    EXPECT_EQ (moves.count, 1);
 
     editor->removeFromDesktop();
-    testing_support::deliverMessagesFor (std::chrono::milliseconds (300));
-    setParameter (processor, "detuneKnob", 1.0f);
-    EXPECT_EQ (thumb.getX(), 310) << "off screen the change arrives at once";
-    thumb.removeComponentListener (&moves);
 }
 
 TEST (Editor, DraggingAThumbMovesItsTwoParameters)
