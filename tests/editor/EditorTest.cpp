@@ -210,32 +210,6 @@ TEST (Editor, HostChangeMovesTheThumbOfThatParameterOnly)
     }
 }
 
-// On screen the attachments pick up changes made off the message thread at each frame of the
-// display; one made on the message thread (a host's own, or a restored state) reaches the thumb at
-// once, so that a key step always starts from what the host last set.
-TEST (Editor, OnScreenAudioThreadChangesArriveAtTheNextFrameAndOthersAtOnce)
-{
-    AudioPluginAudioProcessor processor;
-    auto editor = openEditor (processor);
-    auto& thumb = testing_support::thumbOf (padOf (*editor), 0);
-    ASSERT_EQ (thumb.getPosition(), juce::Point<int> (155, 0));
-
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    testing_support::deliverMessagesFor (std::chrono::milliseconds (300));
-
-    setParameter (processor, "detuneKnob", 1.0f);
-    EXPECT_EQ (thumb.getX(), 310) << "a change on the message thread arrives at once";
-
-    std::thread audio ([&] { setParameter (processor, "detuneKnob", -1.0f); });
-    audio.join();
-    EXPECT_EQ (thumb.getX(), 310) << "one on the audio thread waits for the message thread";
-    testing_support::deliverMessagesFor (std::chrono::milliseconds (100));
-    EXPECT_EQ (thumb.getX(), 0);
-
-    editor->removeFromDesktop();
-}
-
 TEST (Editor, DraggingAThumbMovesItsTwoParameters)
 {
     // A drag to (62, 42) is a fifth of the way across and four fifths of the way up.

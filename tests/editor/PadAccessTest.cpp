@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -257,6 +259,23 @@ TEST_F (PadAccess, KeysStepLikeAStandardSlider)
 // A run of presses is one gesture, so that a host records it as it records a drag: open from the
 // first press, with a value for each, until the keys pause for half a second, the focus leaves the
 // control, or the window closes.
+// In a window the attachments pick up changes made off the message thread at each frame of the
+// display; one made on the message thread (a host's own, or a restored state) reaches the thumb at
+// once, so that a key step always starts from what the host last set.
+TEST_F (PadAccess, AudioThreadChangesArriveAtTheNextFrameAndMessageThreadOnesAtOnce)
+{
+    testing_support::deliverMessagesFor (std::chrono::milliseconds (300));
+
+    setParameter (processor, "detuneKnob", 1.0f);
+    EXPECT_EQ (thumb (0).getX(), 310) << "a change on the message thread arrives at once";
+
+    std::thread audio ([this] { setParameter (processor, "detuneKnob", -1.0f); });
+    audio.join();
+    EXPECT_EQ (thumb (0).getX(), 310) << "one on the audio thread waits for the message thread";
+    testing_support::deliverMessagesFor (std::chrono::milliseconds (100));
+    EXPECT_EQ (thumb (0).getX(), 0);
+}
+
 TEST_F (PadAccess, ARunOfPressesIsOneGestureUntilAPauseTheFocusOrTheWindowEnds)
 {
     using Log = std::vector<std::string>;
