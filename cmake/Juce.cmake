@@ -123,8 +123,9 @@ endif()
 # back buffer is not cleared before it is painted (0016), a picture is copied into it with packed
 # rows (0017) and only where a repaint's rectangles reach (0018), and a number's text is written
 # without building a stream for it (0019; not on Apple platforms, whose libc++ has the function it
-# needs only from macOS 13.3), and the timer thread sleeps until the next timer instead of waiting
-# for each message's callbacks (0020). As the first two change class layouts, every target
+# needs only from macOS 13.3), the timer thread sleeps until the next timer instead of waiting
+# for each message's callbacks (0020), and a repaint asks the X server for one completion event
+# rather than one for each of its rectangles (0021). As the first two change class layouts, every target
 # that compiles the modules defines them all.
 function(zintra_juce_settings target scope)
     target_compile_definitions(${target} ${scope}
@@ -136,6 +137,7 @@ function(zintra_juce_settings target scope)
         JUCE_SOFTWARE_RENDERER_PACKED_RGB_TO_ARGB_ROWS=1
         JUCE_SOFTWARE_RENDERER_IMAGES_IN_RECTANGLE_CLIPS=1
         JUCE_TIMER_THREAD_DOES_NOT_WAIT_FOR_CALLBACKS=1
+        JUCE_X11_ONE_COMPLETION_EVENT_PER_REPAINT=1
         # Apple's libc++ has floating-point std::to_chars from macOS 13.3 only.
         $<$<NOT:$<PLATFORM_ID:Darwin>>:JUCE_STRING_FROM_DOUBLE_WITH_TO_CHARS=1>
         JUCE_WEB_BROWSER=0
