@@ -117,16 +117,17 @@ endif()
 # Settings every target that compiles JUCE modules shares. A parameter change made on the audio
 # thread reaches its listeners without a lock, and an attachment takes it to the message thread
 # without posting a message (patches/juce/0007); on X11 whether a window is hidden is remembered,
-# not asked of the server for every moved component (patches/juce/0012), the message queue wakes
-# its thread with one byte however many messages wait (0013), a plug-in's own message thread
-# sleeps until something is ready instead of waking every millisecond (0015), an opaque window's
-# back buffer is not cleared before it is painted (0016), a picture is copied into it with packed
-# rows (0017) and only where a repaint's rectangles reach (0018), and a number's text is written
-# without building a stream for it (0019; not on Apple platforms, whose libc++ has the function it
-# needs only from macOS 13.3), the timer thread sleeps until the next timer instead of waiting
-# for each message's callbacks (0020), and a repaint asks the X server for one completion event
-# rather than one for each of its rectangles (0021). As the first two change class layouts, every target
-# that compiles the modules defines them all.
+# not asked of the server for every moved component (patches/juce/0012), the message queue wakes its
+# thread with one byte however many messages wait (0013), a plug-in's own message thread sleeps
+# until something is ready instead of waking every millisecond (0015), an opaque window's back
+# buffer is not cleared before it is painted (0016), a picture is copied into it with packed rows
+# (0017) and only where a repaint's rectangles reach (0018), a number's text is written without
+# building a stream for it (0019; not on Apple platforms, whose libc++ has the function it needs
+# only from macOS 13.3), the timer thread sleeps until the next timer instead of waiting for each
+# message's callbacks (0020), a repaint asks the X server for one completion event rather than one
+# for each of its rectangles (0021), and the value-tree state can be flushed at the display's frame,
+# which slows its own timer (0022). As 0007, 0012 and 0022 change class layouts, every target that
+# compiles the modules defines them all.
 function(zintra_juce_settings target scope)
     target_compile_definitions(${target} ${scope}
         JUCE_REALTIME_PARAMETER_NOTIFICATIONS=1
@@ -138,6 +139,7 @@ function(zintra_juce_settings target scope)
         JUCE_SOFTWARE_RENDERER_IMAGES_IN_RECTANGLE_CLIPS=1
         JUCE_TIMER_THREAD_DOES_NOT_WAIT_FOR_CALLBACKS=1
         JUCE_X11_ONE_COMPLETION_EVENT_PER_REPAINT=1
+        JUCE_VALUE_TREE_STATE_FLUSHES_ON_REQUEST=1
         # Apple's libc++ has floating-point std::to_chars from macOS 13.3 only.
         $<$<NOT:$<PLATFORM_ID:Darwin>>:JUCE_STRING_FROM_DOUBLE_WITH_TO_CHARS=1>
         JUCE_WEB_BROWSER=0

@@ -100,3 +100,15 @@ void AudioPluginAudioProcessorEditor::parentHierarchyChanged()
     for (auto* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
         parent->setBroughtToFrontOnMouseClick (false);
 }
+
+#if JUCE_REALTIME_PARAMETER_NOTIFICATIONS || JUCE_VALUE_TREE_STATE_FLUSHES_ON_REQUEST
+void AudioPluginAudioProcessorEditor::onDisplayFrame()
+{
+#if JUCE_REALTIME_PARAMETER_NOTIFICATIONS
+    juce::ParameterAttachment::pickUpChangesMadeOffMessageThread();
+#endif
+#if JUCE_VALUE_TREE_STATE_FLUSHES_ON_REQUEST
+    valueTreeState.flushParameterValuesToValueTreeNow();
+#endif
+}
+#endif

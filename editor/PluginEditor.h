@@ -66,11 +66,13 @@ private:
 
     AudioPluginAudioProcessor& processorRef;
 
-#if JUCE_REALTIME_PARAMETER_NOTIFICATIONS
+#if JUCE_REALTIME_PARAMETER_NOTIFICATIONS || JUCE_VALUE_TREE_STATE_FLUSHES_ON_REQUEST
     // At each frame of the display, the changes the host made on the audio thread since the last
-    // one reach their sliders, and so the pad, just before that frame is drawn. The attachments'
-    // own timer then seldom wakes the message thread.
-    juce::VBlankAttachment frameAttachment { this, [] { juce::ParameterAttachment::pickUpChangesMadeOffMessageThread(); } };
+    // one reach their sliders, and so the pad, just before that frame is drawn, and the parameters'
+    // values are written into the state's tree. The attachments' timer and the state's own then
+    // seldom wake the message thread for what the frame already does.
+    void onDisplayFrame();
+    juce::VBlankAttachment frameAttachment { this, [this] { onDisplayFrame(); } };
 #endif
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioPluginAudioProcessorEditor)

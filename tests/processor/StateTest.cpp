@@ -1,3 +1,4 @@
+#include "support/MessageLoop.h"
 #include "support/ProcessorHelpers.h"
 #include "support/StateFrame.h"
 
@@ -300,3 +301,50 @@ TEST (State, RandomizedBlobsNeverCrashOrLeaveAParameterOutOfRange)
         }
     }
 }
+
+#if JUCE_VALUE_TREE_STATE_FLUSHES_ON_REQUEST
+// An open editor writes the parameters into the state's tree at each frame of its display. The
+// state's own timer then slows down as it does when nothing changes, though the audio thread keeps
+// changing them; once the frames stop, its next tick finds the change and writes it.
+TEST (State, FlushedAtEachFrameTheTreeSlowsItsOwnTimerUntilTheFramesStop)
+{
+    AudioPluginAudioProcessor processor;
+    auto& valueTreeState = processor.getValueTreeState();
+    auto& parameter = floatParameter (processor, "detuneKnob");
+    const auto tree = valueTreeState.state.getChildWithProperty ("id", "detuneKnob");
+    const auto valueInTree = [&] { return (float) tree.getProperty ("value"); };
+    const auto setOnAudioThread = [&] (float normalised) { std::thread ([&] { parameter.setValueNotifyingHost (normalised); }).join(); };
+
+    struct TimerWrites : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { count += frame ? 0 : 1; }
+        bool frame = false;
+        int count = 0;
+    } timerWrites;
+    valueTreeState.state.addListener (&timerWrites);
+    const auto frame = [&] {
+        timerWrites.frame = true;
+        valueTreeState.flushParameterValuesToValueTreeNow();
+        timerWrites.frame = false;
+    };
+
+    setOnAudioThread (0.25f);
+    frame();
+    EXPECT_FLOAT_EQ (valueInTree(), parameter.convertFrom0to1 (0.25f));
+
+    // A second of frames at 60 Hz, the value changing before each. At 50 Hz the timer would find a
+    // change at almost every tick and write it; slowing down it ticks about eight times.
+    for (int n = 0; n < 60; ++n)
+    {
+        setOnAudioThread (n % 2 == 0 ? 0.3f : 0.7f);
+        testing_support::deliverMessagesFor (std::chrono::milliseconds (16));
+        frame();
+    }
+    EXPECT_LE (timerWrites.count, 15);
+
+    setOnAudioThread (0.9f);
+    testing_support::deliverMessagesFor (std::chrono::milliseconds (700));
+    EXPECT_FLOAT_EQ (valueInTree(), parameter.convertFrom0to1 (0.9f)) << "the timer alone, at most half a second later";
+    valueTreeState.state.removeListener (&timerWrites);
+}
+#endif
