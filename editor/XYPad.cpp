@@ -83,8 +83,7 @@ namespace Gui
 
     void XYPad::Thumb::paint (juce::Graphics& g)
     {
-        g.setColour (colour);
-        g.fillEllipse (getLocalBounds().toFloat());
+        paintDisc (g);
 
         if (focusMark == FocusMark::none)
             return;
@@ -104,6 +103,32 @@ namespace Gui
         path.addArrow (arrow, 3.0f, 9.0f, 6.0f);
         path.addArrow (arrow.reversed(), 3.0f, 9.0f, 6.0f);
         g.fillPath (path);
+    }
+
+    // The disc is filled once into an image of its own and copied from there at each paint: the
+    // same pixels, since the image holds what the fill leaves on transparent black and is laid on
+    // at a whole-pixel offset, for much less work than building and scanning the ellipse's edges
+    // again at every frame. At any other scale than one the ellipse is filled as it is drawn.
+    void XYPad::Thumb::paintDisc (juce::Graphics& g)
+    {
+        const auto bounds = getLocalBounds();
+
+        if (! juce::exactlyEqual (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f))
+        {
+            g.setColour (colour);
+            g.fillEllipse (bounds.toFloat());
+            return;
+        }
+
+        if (disc.getBounds() != bounds)
+        {
+            disc = juce::Image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true, juce::SoftwareImageType());
+            juce::Graphics discGraphics (disc);
+            discGraphics.setColour (colour);
+            discGraphics.fillEllipse (bounds.toFloat());
+        }
+
+        g.drawImageAt (disc, 0, 0);
     }
 
     void XYPad::Thumb::setFocusMark (FocusMark mark)

@@ -74,8 +74,11 @@ namespace Gui
             std::function<void()> movedCallback;
 
         private:
+            void paintDisc (juce::Graphics& g);
+
             juce::Colour colour;
             FocusMark focusMark = FocusMark::none;
+            juce::Image disc;
             juce::ComponentDragger dragger;
             juce::ComponentBoundsConstrainer constrainer;
 

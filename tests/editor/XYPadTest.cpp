@@ -492,3 +492,53 @@ TEST_F (XYPadTest, ReleaseAwayFromTheThumbBringsItToItsSlidersValue)
     releaseThumb (thumb (1));
     EXPECT_EQ (thumb (1).getX(), 93);
 }
+
+// A thumb lays its disc on from an image of its own. Wherever it stands in the window, drawn whole
+// or through some of a window's repaint rectangles, each pixel inside them is the one that filling
+// the whole ellipse there leaves, and nothing outside is touched. (A fill of the ellipse itself
+// through such a clip can leave a column of slightly blended pixels along a rectangle's edge.)
+TEST (XYPadThumb, DiscLaidOnFromItsImageIsTheWholeFilledEllipsePixelForPixel)
+{
+    juce::Random random (23);
+    juce::Image background (juce::Image::ARGB, 200, 150, false, juce::SoftwareImageType());
+    for (int y = 0; y < background.getHeight(); ++y)
+        for (int x = 0; x < background.getWidth(); ++x)
+            background.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt() | 0xff000000u));
+
+    for (const auto colour : { juce::Colour (0xffff9696), juce::Colour (0xff96ff96), juce::Colour (0xff9696ff) })
+    {
+        Gui::XYPad::Thumb thumb (colour);
+        thumb.setSize (40, 40);
+
+        for (int n = 0; n < 200; ++n)
+        {
+            const juce::Point<int> at (random.nextInt (161), random.nextInt (111));
+            juce::RectangleList<int> clip (background.getBounds());
+            if (n % 2 == 1)
+            {
+                clip.clear();
+                for (int r = 0; r < 3; ++r)
+                    clip.add ({ at.x + random.nextInt (40), at.y + random.nextInt (40), 1 + random.nextInt (30), 1 + random.nextInt (30) });
+            }
+
+            auto whole = background.createCopy(), actual = background.createCopy();
+            {
+                juce::Graphics g (whole);
+                g.setOrigin (at);
+                g.setColour (colour);
+                g.fillEllipse (0.0f, 0.0f, 40.0f, 40.0f);
+            }
+            {
+                juce::Graphics g (actual);
+                g.reduceClipRegion (clip);
+                g.setOrigin (at);
+                thumb.paint (g);
+            }
+
+            for (int y = 0; y < background.getHeight(); ++y)
+                for (int x = 0; x < background.getWidth(); ++x)
+                    ASSERT_EQ (actual.getPixelAt (x, y), (clip.containsPoint ({ x, y }) ? whole : background).getPixelAt (x, y))
+                        << "pixel (" << x << ", " << y << ") of a thumb at " << at.toString() << (n % 2 == 1 ? ", through rectangles" : "");
+        }
+    }
+}
