@@ -210,6 +210,36 @@ TEST (Editor, HostChangeMovesTheThumbOfThatParameterOnly)
     }
 }
 
+#if JUCE_REALTIME_PARAMETER_NOTIFICATIONS
+// A host that plays automation to its edit controller, on the message thread, as well as to
+// process() moves each thumb once a frame, not twice: while its changes keep coming, those made on
+// the audio thread in between wait, and the first frame with none from the message thread since
+// the last brings the audio thread's.
+TEST (Editor, AudioThreadChangesWaitWhileTheHostKeepsSettingTheParameterOnTheMessageThread)
+{
+    AudioPluginAudioProcessor processor;
+    auto editor = openEditor (processor);
+    const auto frame = [] { juce::ParameterAttachment::pickUpChangesMadeOffMessageThread(); };
+    const auto detuneThumbX = [&] { return thumbPositions (*editor)[0].x; };
+    const auto setOnAudioThread = [&] (float value) { std::thread ([&] { setParameter (processor, "detuneKnob", value); }).join(); };
+
+    frame();
+    for (const auto& [hostValue, x] : { std::pair { 1.0f, 310 }, std::pair { 0.0f, 155 }, std::pair { 1.0f, 310 } })
+    {
+        setParameter (processor, "detuneKnob", hostValue);
+        setOnAudioThread (-1.0f);
+        frame();
+        EXPECT_EQ (detuneThumbX(), x) << "the host's change stays";
+    }
+
+    frame();
+    EXPECT_EQ (detuneThumbX(), 0) << "with none from the host since the last frame, the audio thread's arrives";
+    setOnAudioThread (1.0f);
+    frame();
+    EXPECT_EQ (detuneThumbX(), 310) << "and from then on at each frame";
+}
+#endif
+
 TEST (Editor, DraggingAThumbMovesItsTwoParameters)
 {
     // A drag to (62, 42) is a fifth of the way across and four fifths of the way up.
