@@ -256,9 +256,6 @@ TEST_F (PadAccess, KeysStepLikeAStandardSlider)
     }
 }
 
-// A run of presses is one gesture, so that a host records it as it records a drag: open from the
-// first press, with a value for each, until the keys pause for half a second, the focus leaves the
-// control, or the window closes.
 // In a window the attachments pick up changes made off the message thread at each frame of the
 // display; one made on the message thread (a host's own, or a restored state) reaches the thumb at
 // once, so that a key step always starts from what the host last set.
@@ -276,6 +273,9 @@ TEST_F (PadAccess, AudioThreadChangesArriveAtTheNextFrameAndMessageThreadOnesAtO
     EXPECT_EQ (thumb (0).getX(), 0);
 }
 
+// A run of presses is one gesture, so that a host records it as it records a drag: open from the
+// first press, with a value for each, until the keys pause for half a second, the focus leaves the
+// control, or the window closes.
 TEST_F (PadAccess, ARunOfPressesIsOneGestureUntilAPauseTheFocusOrTheWindowEnds)
 {
     using Log = std::vector<std::string>;
