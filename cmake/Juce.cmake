@@ -125,9 +125,10 @@ endif()
 # building a stream for it (0019; not on Apple platforms, whose libc++ has the function it needs
 # only from macOS 13.3), the timer thread sleeps until the next timer instead of waiting for each
 # message's callbacks (0020), a repaint asks the X server for one completion event rather than one
-# for each of its rectangles (0021), and the value-tree state can be flushed at the display's frame,
-# which slows its own timer (0022). As 0007, 0012 and 0022 change class layouts, every target that
-# compiles the modules defines them all.
+# for each of its rectangles (0021), the value-tree state can be flushed at the display's frame,
+# which slows its own timer (0022), and a window waiting for its last repaint's completion looks
+# only among the events already read, not in the socket at every frame (0023). As 0007, 0012 and
+# 0022 change class layouts, every target that compiles the modules defines them all.
 function(zintra_juce_settings target scope)
     target_compile_definitions(${target} ${scope}
         JUCE_REALTIME_PARAMETER_NOTIFICATIONS=1
@@ -140,6 +141,7 @@ function(zintra_juce_settings target scope)
         JUCE_TIMER_THREAD_DOES_NOT_WAIT_FOR_CALLBACKS=1
         JUCE_X11_ONE_COMPLETION_EVENT_PER_REPAINT=1
         JUCE_VALUE_TREE_STATE_FLUSHES_ON_REQUEST=1
+        JUCE_X11_PENDING_PAINTS_SEARCH_ONLY_QUEUED_EVENTS=1
         # Apple's libc++ has floating-point std::to_chars from macOS 13.3 only.
         $<$<NOT:$<PLATFORM_ID:Darwin>>:JUCE_STRING_FROM_DOUBLE_WITH_TO_CHARS=1>
         JUCE_WEB_BROWSER=0
