@@ -1,5 +1,7 @@
 #include "editor/CustomLNF.h"
 
+#include "editor/SynchronousValueSource.h"
+
 #include <cmath>
 
 namespace juce
@@ -40,5 +42,12 @@ namespace juce
         const auto trackCentre = track.getBounds().getCentre();
         g.setColour (Colours::yellow);
         g.drawLine (Line<float> (trackCentre, pointerEnd), lineWidth);
+    }
+
+    Label* CustomLNF::createSliderTextBox (Slider& slider)
+    {
+        auto* textBox = LookAndFeel_V4::createSliderTextBox (slider);
+        Gui::notifyListenersSynchronously (textBox->getTextValue());
+        return textBox;
     }
 }

@@ -1,5 +1,7 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/SynchronousValueSource.h"
+
 #include "BackgroundData.h"
 
 AudioPluginAudioProcessorEditor::AudioPluginAudioProcessorEditor (AudioPluginAudioProcessor& p,
@@ -63,11 +65,14 @@ const std::array<AudioPluginAudioProcessorEditor::SliderSetUp, parameterCount>& 
 // hears of every change both as a listener and through onValueChange. A drag on the pad opens and
 // closes the slider's gesture through onDragStart and onDragEnd, which the host sees as the
 // parameter's change gesture (the attachment only opens one for the slider's own mouse drags).
+// The slider's value, like its text box's text (see CustomLNF), tells its listeners of a change at
+// once: the slider itself is the only one, and a host's change posts nothing for later.
 void AudioPluginAudioProcessorEditor::setUpSlider (juce::Slider& slider, const char* parameterId,
                                                    std::unique_ptr<SliderAttachment>& attachment)
 {
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::TextBoxLeft, true, 50, 20);
+    Gui::notifyListenersSynchronously (slider.getValueObject());
     attachment = std::make_unique<SliderAttachment> (valueTreeState, parameterId, slider);
     slider.onValueChange = [this, &slider] { xyPad.sliderValueChanged (&slider); };
 

@@ -210,6 +210,34 @@ TEST (Editor, HostChangeMovesTheThumbOfThatParameterOnly)
     }
 }
 
+// Under automation a host sets parameters on the message thread at every tick. What the editor
+// does with such a change is done when the call returns: nothing is posted for later, which would
+// wake the message thread again at every tick. The attachments' and the state's timers may post a
+// message at any moment, so one of the rounds may find one waiting, but not all of them.
+TEST (Editor, HostChangesOnTheMessageThreadLeaveNothingPosted)
+{
+    AudioPluginAudioProcessor processor;
+    auto editor = openEditor (processor);
+    const auto thumbsBefore = thumbPositions (*editor);
+
+    constexpr int rounds = 5;
+    int roundsThatPosted = 0;
+    for (int round = 1; round <= rounds; ++round)
+    {
+        deliverAsyncMessages();
+        for (auto* parameter : processor.getParameters())
+        {
+            const auto value = 0.1f * (float) round;
+            parameter->setValue (value);
+            parameter->sendValueChangedMessageToListeners (value);
+        }
+        roundsThatPosted += juce::detail::dispatchNextMessageOnSystemQueue (true) ? 1 : 0;
+    }
+
+    EXPECT_LT (roundsThatPosted, rounds);
+    EXPECT_NE (thumbPositions (*editor), thumbsBefore) << "the changes reached the thumbs";
+}
+
 #if JUCE_REALTIME_PARAMETER_NOTIFICATIONS
 // A host that plays automation to its edit controller, on the message thread, as well as to
 // process() moves each thumb once a frame, not twice: while its changes keep coming, those made on
