@@ -310,6 +310,7 @@ namespace Gui
         const auto bounds = getLocalBounds().toDouble();
         const auto horizontalTravel = bounds.getWidth() - thumbSize;
         const auto verticalTravel = bounds.getHeight() - thumbSize;
+        const auto pointerOnPad = isPointerOnPad();
 
         for (int thumbIndex = 0; thumbIndex < 3; ++thumbIndex)
         {
@@ -319,12 +320,12 @@ namespace Gui
             if (isListed (slidersOn (static_cast<Axis> (thumbIndex)), slider))
             {
                 if (const auto left = edgeForValue (*slider, horizontalTravel, false))
-                    t.setTopLeftPosition (*left, t.getY());
+                    moveThumb (t, { *left, t.getY() }, pointerOnPad);
             }
             else if (isListed (slidersOn (static_cast<Axis> (thumbIndex + 3)), slider))
             {
                 if (const auto top = edgeForValue (*slider, verticalTravel, true))
-                    t.setTopLeftPosition (t.getX(), *top);
+                    moveThumb (t, { t.getX(), *top }, pointerOnPad);
             }
         }
 
@@ -332,6 +333,38 @@ namespace Gui
         // it is now; that is all that changes. Repainting the whole pad would redraw its whole
         // area of the picture at every change, and under host automation that was most of what
         // the open editor cost.
+    }
+
+    // JUCE follows every move of a component that takes mouse input with a fake mouse move, a
+    // message it posts, so that a component coming under a still pointer or leaving it hears of
+    // it. A thumb can do neither while the pointer is off the pad, so it then moves as a component
+    // that takes none, and nothing is posted: under host automation that was a message and a
+    // wake-up of the message thread at every tick of the host, for nothing.
+    void XYPad::moveThumb (Thumb& t, juce::Point<int> topLeft, bool pointerOnPad)
+    {
+        if (pointerOnPad)
+        {
+            t.setTopLeftPosition (topLeft);
+            return;
+        }
+
+        bool takesClicks = false, childrenTakeClicks = false;
+        t.getInterceptsMouseClicks (takesClicks, childrenTakeClicks);
+        t.setInterceptsMouseClicks (false, false);
+        t.setTopLeftPosition (topLeft);
+        t.setInterceptsMouseClicks (takesClicks, childrenTakeClicks);
+    }
+
+    // Whether a pointer is over the pad or one of its thumbs, as far as JUCE last found (asking the
+    // window system would be a round trip). The pad takes mouse input wherever it lies, so a pointer
+    // over it finds it or a thumb.
+    bool XYPad::isPointerOnPad() const
+    {
+        for (const auto& source : juce::Desktop::getInstance().getMouseSources())
+            if (auto* under = source.getComponentUnderMouse(); under == this || isParentOf (under))
+                return true;
+
+        return false;
     }
 
     bool XYPad::isAnyThumbUnderPointer() const

@@ -133,6 +133,8 @@ namespace Gui
         juce::Slider* presentedSlider (Axis axis);
         double travelAlong (Axis axis) const;
         void moveThumbsFor (juce::Slider* slider);
+        void moveThumb (Thumb& t, juce::Point<int> topLeft, bool pointerOnPad);
+        bool isPointerOnPad() const;
         void refreshAxisControl (Axis axis);
         void showFocusMarks();
         void fitAxisControlsTo (int thumbIndex);

@@ -212,30 +212,45 @@ TEST (Editor, HostChangeMovesTheThumbOfThatParameterOnly)
 
 // Under automation a host sets parameters on the message thread at every tick. What the editor
 // does with such a change is done when the call returns: nothing is posted for later, which would
-// wake the message thread again at every tick. The attachments' and the state's timers may post a
-// message at any moment, so one of the rounds may find one waiting, but not all of them.
+// wake the message thread again at every tick. That holds in a window too, with the pointer
+// elsewhere: JUCE's fake mouse move after a moved thumb is one such message. The attachments',
+// the state's and the window's timers may post a message at any moment, so one of the rounds may
+// find one waiting, but not all of them.
 TEST (Editor, HostChangesOnTheMessageThreadLeaveNothingPosted)
 {
-    AudioPluginAudioProcessor processor;
-    auto editor = openEditor (processor);
-    const auto thumbsBefore = thumbPositions (*editor);
-
-    constexpr int rounds = 5;
-    int roundsThatPosted = 0;
-    for (int round = 1; round <= rounds; ++round)
+    for (const auto inWindow : { false, true })
     {
-        deliverAsyncMessages();
-        for (auto* parameter : processor.getParameters())
+        SCOPED_TRACE (inWindow ? "in a window away from the pointer" : "not on the screen");
+        AudioPluginAudioProcessor processor;
+        auto editor = openEditor (processor);
+        if (inWindow)
         {
-            const auto value = 0.1f * (float) round;
-            parameter->setValue (value);
-            parameter->sendValueChangedMessageToListeners (value);
+            const auto pointer = juce::Desktop::getMousePosition();
+            editor->setTopLeftPosition (pointer.x < 500 ? 600 : 0, pointer.y < 400 ? 450 : 0);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            testing_support::deliverMessagesFor (std::chrono::milliseconds (100));
+            ASSERT_TRUE (editor->isShowing());
         }
-        roundsThatPosted += juce::detail::dispatchNextMessageOnSystemQueue (true) ? 1 : 0;
-    }
+        const auto thumbsBefore = thumbPositions (*editor);
 
-    EXPECT_LT (roundsThatPosted, rounds);
-    EXPECT_NE (thumbPositions (*editor), thumbsBefore) << "the changes reached the thumbs";
+        constexpr int rounds = 5;
+        int roundsThatPosted = 0;
+        for (int round = 1; round <= rounds; ++round)
+        {
+            deliverAsyncMessages();
+            for (auto* parameter : processor.getParameters())
+            {
+                const auto value = 0.1f * (float) round;
+                parameter->setValue (value);
+                parameter->sendValueChangedMessageToListeners (value);
+            }
+            roundsThatPosted += juce::detail::dispatchNextMessageOnSystemQueue (true) ? 1 : 0;
+        }
+
+        EXPECT_LT (roundsThatPosted, rounds);
+        EXPECT_NE (thumbPositions (*editor), thumbsBefore) << "the changes reached the thumbs";
+    }
 }
 
 #if JUCE_REALTIME_PARAMETER_NOTIFICATIONS
