@@ -15,44 +15,15 @@
 #include <thread>
 
 using testing_support::deliverAsyncMessages;
+using testing_support::EditorWindow;
+using testing_support::openEditor;
+using testing_support::padOf;
 using testing_support::parameterValue;
 using testing_support::setParameter;
+using testing_support::thumbPositions;
 
 namespace
 {
-    // Closes an editor the way the plug-in wrapper does: the processor hears of it first.
-    struct CloseEditor
-    {
-        void operator() (juce::AudioProcessorEditor* editor) const
-        {
-            editor->processor.editorBeingDeleted (editor);
-            delete editor;
-        }
-    };
-
-    using EditorWindow = std::unique_ptr<juce::AudioProcessorEditor, CloseEditor>;
-
-    // Opens the editor the way the plug-in wrapper does, keeping its "printing" line out of the log.
-    EditorWindow openEditor (AudioPluginAudioProcessor& processor)
-    {
-        testing::internal::CaptureStdout();
-        EditorWindow editor (processor.createEditorIfNeeded());
-        testing::internal::GetCapturedStdout();
-        return editor;
-    }
-
-    Gui::XYPad& padOf (juce::Component& editor)
-    {
-        return dynamic_cast<Gui::XYPad&> (*editor.getChildComponent (0));
-    }
-
-    std::array<juce::Point<int>, 3> thumbPositions (juce::Component& editor)
-    {
-        auto& pad = padOf (editor);
-        return { testing_support::thumbOf (pad, 0).getPosition(), testing_support::thumbOf (pad, 1).getPosition(),
-                 testing_support::thumbOf (pad, 2).getPosition() };
-    }
-
     bool containsASlider (juce::Component& component)
     {
         for (auto* child : component.getChildren())
@@ -212,45 +183,16 @@ TEST (Editor, HostChangeMovesTheThumbOfThatParameterOnly)
 
 // Under automation a host sets parameters on the message thread at every tick. What the editor
 // does with such a change is done when the call returns: nothing is posted for later, which would
-// wake the message thread again at every tick. That holds in a window too, with the pointer
-// elsewhere: JUCE's fake mouse move after a moved thumb is one such message. The attachments',
-// the state's and the window's timers may post a message at any moment, so one of the rounds may
-// find one waiting, but not all of them.
+// wake the message thread again at every tick (EditorInAWindowTest.cpp has the same in a window).
 TEST (Editor, HostChangesOnTheMessageThreadLeaveNothingPosted)
 {
-    for (const auto inWindow : { false, true })
-    {
-        SCOPED_TRACE (inWindow ? "in a window away from the pointer" : "not on the screen");
-        AudioPluginAudioProcessor processor;
-        auto editor = openEditor (processor);
-        if (inWindow)
-        {
-            const auto pointer = juce::Desktop::getMousePosition();
-            editor->setTopLeftPosition (pointer.x < 500 ? 600 : 0, pointer.y < 400 ? 450 : 0);
-            editor->addToDesktop (0);
-            editor->setVisible (true);
-            testing_support::deliverMessagesFor (std::chrono::milliseconds (100));
-            ASSERT_TRUE (editor->isShowing());
-        }
-        const auto thumbsBefore = thumbPositions (*editor);
+    AudioPluginAudioProcessor processor;
+    auto editor = openEditor (processor);
+    const auto thumbsBefore = thumbPositions (*editor);
 
-        constexpr int rounds = 5;
-        int roundsThatPosted = 0;
-        for (int round = 1; round <= rounds; ++round)
-        {
-            deliverAsyncMessages();
-            for (auto* parameter : processor.getParameters())
-            {
-                const auto value = 0.1f * (float) round;
-                parameter->setValue (value);
-                parameter->sendValueChangedMessageToListeners (value);
-            }
-            roundsThatPosted += juce::detail::dispatchNextMessageOnSystemQueue (true) ? 1 : 0;
-        }
-
-        EXPECT_LT (roundsThatPosted, rounds);
-        EXPECT_NE (thumbPositions (*editor), thumbsBefore) << "the changes reached the thumbs";
-    }
+    constexpr int rounds = 5;
+    EXPECT_LT (testing_support::roundsThatLeftAMessagePosted (processor, rounds), rounds);
+    EXPECT_NE (thumbPositions (*editor), thumbsBefore) << "the changes reached the thumbs";
 }
 
 #if JUCE_REALTIME_PARAMETER_NOTIFICATIONS
