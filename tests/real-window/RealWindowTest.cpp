@@ -329,6 +329,37 @@ TEST_F (RealWindow, HostChangeUnderARestingPointerShowsOnceThePointerLeaves)
     EXPECT_TRUE (host.takeEdits().empty()) << "a host change is not echoed back as an edit";
 }
 
+// A thumb the host brings under a pointer resting on the pad hears that it is now under it, and
+// freezes there as one the pointer came to would.
+TEST_F (RealWindow, AThumbTheHostBringsUnderARestingPointerFreezesThere)
+{
+    const auto& red = thumbs[0];
+    const auto redAt = [&] (int x) {
+        return [&, x]() -> ::testing::AssertionResult {
+            if (const auto drawn = drawnThumb (red).x; std::abs (drawn - x) > 1)
+                return ::testing::AssertionFailure() << "the red thumb is drawn at " << drawn << ", not " << x;
+            return ::testing::AssertionSuccess();
+        };
+    };
+    setNormalised (detune, 0.1);
+    host.pump (100ms);
+    EXPECT_NEAR (drawnThumb (red).x, 31, 1);
+
+    host.movePointerTo (padLeft + 279 + 20, padTop + 20);
+    host.pump (100ms);
+    setNormalised (detune, 0.9);
+    host.pump (100ms);
+    EXPECT_TRUE (onceDrawn (redAt (279))) << "brought under the pointer";
+
+    setNormalised (detune, 0.5);
+    host.pump (300ms);
+    EXPECT_NEAR (drawnThumb (red).x, 279, 1) << "frozen while the pointer rests on it";
+
+    moveAwayFromTheThumbs();
+    host.pump (100ms);
+    EXPECT_TRUE (onceDrawn (redAt (155))) << "where the host put it since";
+}
+
 // The host keeps its keys: a press and drag on a thumb leaves the X input focus where it was (in
 // the host's window), and leaves no focus ring behind.
 TEST_F (RealWindow, ADragLeavesTheXInputFocusWhereItWas)
