@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <memory>
 #include <thread>
 #include <vector>
 
@@ -93,9 +92,7 @@ TEST (Concurrency, AudioEditorAutomationAndStateRunTogether)
     const auto end = juce::Time::getMillisecondCounter() + runMilliseconds;
     while (juce::Time::getMillisecondCounter() < end)
     {
-        testing::internal::CaptureStdout(); // the editor's "printing" line
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-        testing::internal::GetCapturedStdout();
+        auto editor = testing_support::openEditor (processor);
         ASSERT_NE (editor, nullptr);
         ++editorsOpened;
 

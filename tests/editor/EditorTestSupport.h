@@ -8,13 +8,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
-#include <chrono>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 
-// Helpers for driving the pad without a window: mouse gestures go straight to a thumb, and the
-// asynchronous slider notifications are delivered by running the message loop for a moment.
+// Helpers for the editor's tests: the editor opened and closed as the plug-in wrapper does, and
+// the pad driven without a window (mouse gestures go straight to a thumb, and the asynchronous
+// slider notifications are delivered by running the message loop for a moment).
 namespace testing_support
 {
     // Closes an editor the way the plug-in wrapper does: the processor hears of it first.

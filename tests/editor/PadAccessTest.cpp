@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -67,10 +66,7 @@ namespace
     protected:
         void SetUp() override
         {
-            testing::internal::CaptureStdout();
-            editor.reset (processor.createEditorIfNeeded());
-            testing::internal::GetCapturedStdout();
-
+            editor = testing_support::openEditor (processor);
             editor->addToDesktop (0);
             editor->setVisible (true);
             deliverAsyncMessages();
@@ -86,11 +82,10 @@ namespace
         void TearDown() override
         {
             processor.removeListener (&host);
-            processor.editorBeingDeleted (editor.get());
             editor.reset();
         }
 
-        Gui::XYPad& pad() { return dynamic_cast<Gui::XYPad&> (*editor->getChildComponent (0)); }
+        Gui::XYPad& pad() { return testing_support::padOf (*editor); }
         Gui::XYPad::Thumb& thumb (int index) { return testing_support::thumbOf (pad(), index); }
 
         // The six controls, as a screen reader finds them: the pad's children in the tree.
@@ -138,7 +133,7 @@ namespace
         juce::Image snapshot() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
 
         AudioPluginAudioProcessor processor;
-        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        testing_support::EditorWindow editor;
         HostLog host;
         std::vector<std::string> valueNotices;
     };
@@ -299,7 +294,6 @@ TEST_F (PadAccess, ARunOfPressesIsOneGestureUntilAPauseTheFocusOrTheWindowEnds)
     EXPECT_EQ (host.take(), (Log { "begin detune", "perform detune", "end detune" }));
 
     press (key (juce::KeyPress::downKey));
-    processor.editorBeingDeleted (editor.get());
     editor.reset();
     EXPECT_EQ (host.take(), (Log { "begin bit-depth", "perform bit-depth", "end bit-depth" }));
 }

@@ -4,6 +4,7 @@
 // range clamps it (or, for the tools, is refused with a message). The ways in: the VST3 edit
 // controller, the parameter changes of a process() call, a screen reader's value interface, the
 // state blob and the tools' options. Shown on detune (-1 to 1, default 0).
+#include "editor/EditorTestSupport.h"
 #include "editor/PluginEditor.h"
 #include "editor/XYPad.h"
 #include "support/ProcessorHelpers.h"
@@ -16,7 +17,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,17 +43,8 @@ namespace
     {
         EditorInWindow()
         {
-            testing::internal::CaptureStdout();
-            editor.reset (processor.createEditorIfNeeded());
-            testing::internal::GetCapturedStdout();
             editor->addToDesktop (0);
             editor->setVisible (true);
-        }
-
-        ~EditorInWindow()
-        {
-            processor.editorBeingDeleted (editor.get());
-            editor.reset();
         }
 
         juce::AccessibilityValueInterface* detuneControl()
@@ -68,7 +59,7 @@ namespace
         double detune() { return normalisedFor (testing_support::parameterValue (processor, "detuneKnob")); }
 
         AudioPluginAudioProcessor processor;
-        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        testing_support::EditorWindow editor = testing_support::openEditor (processor);
     };
 
     // One way in: how a value (normalised) is handed in, how the parameter then reads (normalised),
